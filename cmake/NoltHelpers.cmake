@@ -1,0 +1,66 @@
+# Build helpers shared by the libraries, tests, tools and examples.
+
+function(nolt_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+        if(NOLT_WERROR)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    endif()
+    if(NOLT_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                 -fno-sanitize-recover=all)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# Libraries that are loaded and unloaded at run time must really leave the process on unload:
+# glibc keeps a library with GNU-unique symbols mapped forever.
+function(nolt_unloadable target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
+        target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    endif()
+endfunction()
+
+# Plain Windows DLL names (noltplugin.dll, not libnoltplugin.dll).
+function(nolt_windows_dll_name target)
+    if(WIN32)
+        set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+    endif()
+endfunction()
+
+# Folders that hold the mingw runtime DLLs (libstdc++, libgcc, winpthread) for Wine.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                    OUTPUT_VARIABLE _nolt_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(_nolt_libgcc_dir "${_nolt_libgcc}" DIRECTORY)
+    set(NOLT_WINE_RUNTIME_DIRS "${_nolt_libgcc_dir};/usr/i686-w64-mingw32/lib")
+endif()
+
+# Environment of a test or program run: under Wine the runtime DLLs and our own DLL folders.
+function(nolt_run_environment out_var)
+    if(CMAKE_CROSSCOMPILING AND WIN32)
+        set(dirs ${NOLT_BIN_DIR} ${NOLT_PLUGIN_DIR} ${NOLT_WINE_RUNTIME_DIRS})
+        string(REPLACE ";" "\\;" winepath "${dirs}")
+        set(${out_var} "WINEDEBUG=-all;WINEPATH=${winepath}" PARENT_SCOPE)
+    else()
+        set(${out_var} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# nolt_add_test(NAME SOURCES src... [LIBS lib...]): one GoogleTest program, run as one CTest test.
+function(nolt_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE noltplugin noltapi nolt_test_support GTest::gtest_main
+                                          ${ARG_LIBS})
+    nolt_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    nolt_run_environment(env)
+    if(env)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,34 @@
+// The core library's logger interface. Every thread has its own logger pointer, set by the host
+// and null by default; the framework writes all its lines through it.
+#ifndef NOLTAPI_LOGGER_H
+#define NOLTAPI_LOGGER_H
+
+#include <string>
+
+#include <noltapi/NoltTypes.h>
+#include <noltapi/noltapi_export.h>
+
+namespace nolt {
+namespace tools {
+namespace logging {
+
+class NOLTAPI_EXPORT Logger {
+public:
+    virtual ~Logger();
+
+    // The calling thread's logger, or null when none is set.
+    static Logger* getThreadLogger();
+    // Sets the calling thread's logger; not owned, null switches logging off.
+    static void setThreadLogger(Logger* logger);
+
+    // Whether a line of that category and level is wanted. The base wants nothing.
+    virtual bool toBeLogged(LogCategory category, nolt_log_level_t level) const;
+    virtual nolt_fehlercode writeToLog(const std::string& text, nolt_log_level_t level,
+                                       LogCategory category);
+};
+
+}  // namespace logging
+}  // namespace tools
+}  // namespace nolt
+
+#endif

@@ -1,0 +1,51 @@
+#include <noltapi/SharedLib.h>
+
+#include <noltapi/platform/DynamicLibrary.h>
+
+namespace nolt {
+namespace tools {
+
+SharedLib::SharedLib(const nolt::util::FileSystemPath& path, bool loadNow) : m_path(path) {
+    if (loadNow) {
+        load();
+    }
+}
+
+const std::string& SharedLib::getLastError() const { return m_lastError; }
+
+SharedLib::~SharedLib() { unload(); }
+
+bool SharedLib::load() {
+    if (m_handle != nullptr) {
+        return true;
+    }
+    m_lastError.clear();
+    m_handle = platform::openLibrary(m_path, m_lastError);
+    return m_handle != nullptr;
+}
+
+bool SharedLib::unload() {
+    if (m_handle == nullptr) {
+        return true;
+    }
+    void* const handle = m_handle;
+    m_handle = nullptr;
+    return platform::closeLibrary(handle);
+}
+
+bool SharedLib::isLoaded() const { return m_handle != nullptr; }
+
+void* SharedLib::getSymbol(const std::string& name) const {
+    return m_handle != nullptr ? platform::findSymbol(m_handle, name) : nullptr;
+}
+
+const nolt::util::FileSystemPath& SharedLib::getName() const { return m_path; }
+
+std::string SharedLib::getCoreName() const {
+    const std::string leaf = m_path.getFileName().getString();
+    const std::string::size_type dot = leaf.rfind('.');
+    return dot == std::string::npos || dot == 0 ? leaf : leaf.substr(0, dot);
+}
+
+}  // namespace tools
+}  // namespace nolt

@@ -1,0 +1,47 @@
+// Handle of one dynamic library of the core library: plugin discovery creates one per candidate
+// file, the loader and the plugin record own it and load, query and unload the library through
+// it. Libraries are always loaded by their full canonical path.
+#ifndef NOLTAPI_SHAREDLIB_H
+#define NOLTAPI_SHAREDLIB_H
+
+#include <string>
+
+#include <noltapi/noltapi_export.h>
+#include <noltplugin/support/FileSystemPath.h>
+
+namespace nolt {
+namespace tools {
+
+class NOLTAPI_EXPORT SharedLib {
+public:
+    // With loadNow the library is loaded at once; discovery passes false.
+    SharedLib(const nolt::util::FileSystemPath& path, bool loadNow);
+    SharedLib(const SharedLib&) = delete;
+    SharedLib& operator=(const SharedLib&) = delete;
+
+    // Why the last load failed; empty after a successful load.
+    virtual const std::string& getLastError() const;
+    // Unloads the library if it is loaded.
+    virtual ~SharedLib();
+
+    // True if the library is loaded afterwards. Loading a loaded library does nothing.
+    bool load();
+    // Afterwards isLoaded() is false; false if the system reported a failure.
+    bool unload();
+    bool isLoaded() const;
+    // The export's address, null if it is absent or the library is not loaded.
+    void* getSymbol(const std::string& name) const;
+    const nolt::util::FileSystemPath& getName() const;
+    // The file name without directory and suffix.
+    std::string getCoreName() const;
+
+private:
+    nolt::util::FileSystemPath m_path;
+    void* m_handle = nullptr;
+    std::string m_lastError;
+};
+
+}  // namespace tools
+}  // namespace nolt
+
+#endif

@@ -1,0 +1,42 @@
+// Operating-system half of FileSystemPath: current directory, canonical form, module file names
+// and the conversions between the file-API code page and UTF-16. Each function reports failure
+// by its result and leaves the failing call's error number for lastErrorNumber().
+#ifndef NOLTPLUGIN_SUPPORT_PLATFORM_FILESYSTEMPLATFORM_H
+#define NOLTPLUGIN_SUPPORT_PLATFORM_FILESYSTEMPLATFORM_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nolt {
+namespace util {
+namespace platform {
+
+// GetLastError() on Windows, errno on POSIX, of the calling thread.
+std::uint32_t lastErrorNumber();
+
+bool currentDirectory(std::string& result);
+
+// Windows: _fullpath; POSIX: the lexical absolute form over the current directory.
+bool fullPath(const std::string& text, std::string& result);
+
+// The prefix that lets the wide file functions take long paths ("\\?\" on Windows, none on
+// POSIX), for a canonical path that does not begin with two backslashes.
+const char* longPathPrefix();
+
+bool toUtf16(const std::string& text, std::vector<char16_t>& result);
+
+enum class Utf16Conversion { ok, failed, characterMissing };
+Utf16Conversion fromUtf16(const char16_t* text, std::string& result);
+
+// Empty when the module that holds the address cannot be found.
+std::string moduleFileName(const void* address);
+
+// The file of the loaded framework library, empty when it is not loaded.
+std::string frameworkModuleFileName();
+
+}  // namespace platform
+}  // namespace util
+}  // namespace nolt
+
+#endif
