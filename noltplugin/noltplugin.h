@@ -1,0 +1,12 @@
+// Umbrella header of the framework library: every public header a host or plugin needs.
+#ifndef NOLTPLUGIN_NOLTPLUGIN_H
+#define NOLTPLUGIN_NOLTPLUGIN_H
+
+#include <noltapi/noltapi.h>
+#include <noltplugin/noltplugin_export.h>
+#include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/NoltException.h>
+#include <noltplugin/support/PathAlgebra.h>
+#include <noltplugin/support/VersionInfo.h>
+
+#endif
