@@ -5,8 +5,11 @@
 #include <noltapi/noltapi.h>
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/PathAlgebra.h>
+#include <noltplugin/support/TraceScope.h>
+#include <noltplugin/support/Version.h>
 #include <noltplugin/support/VersionInfo.h>
 
 #endif

@@ -1,0 +1,93 @@
+// The framework's one way to write a log line: logLine(level, pieces...) asks the calling thread's
+// logger first and builds the text only when the line is wanted. Used by every part of the
+// framework that reports its work.
+#ifndef NOLTPLUGIN_SUPPORT_LOGLINE_H
+#define NOLTPLUGIN_SUPPORT_LOGLINE_H
+
+#include <cstdint>
+#include <iomanip>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <type_traits>
+
+#include <noltapi/Logger.h>
+#include <noltapi/NoltTypes.h>
+
+namespace nolt {
+namespace util {
+
+// The category of every line the framework writes.
+constexpr nolt::tools::logging::LogCategory kLogCategory =
+    nolt::tools::logging::LOG_CATEGORY_PLUGIN;
+
+namespace logline_detail {
+
+template <typename T>
+constexpr bool isCharacterType =
+    std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
+
+// Upper-case hexadecimal, zero-padded to the pointer's width, no prefix, on every platform.
+template <typename Pointer>
+void insertAddress(std::ostream& out, const Pointer pointer) {
+    constexpr int kDigits = static_cast<int>(sizeof(void*) * 2);
+    const std::ios_base::fmtflags flags = out.flags();
+    const char fill = out.fill();
+    out << std::hex << std::uppercase << std::setfill('0') << std::setw(kDigits)
+        << reinterpret_cast<std::uintptr_t>(pointer);
+    out.flags(flags);
+    out.fill(fill);
+}
+
+template <typename Piece>
+void insertPiece(std::ostream& out, const Piece& piece) {
+    using Decayed = std::decay_t<const Piece&>;
+    if constexpr (std::is_invocable_v<const Piece&>) {
+        // A piece that is fetched only for a wanted line, such as a plugin's version text.
+        static_assert(!std::is_void_v<std::invoke_result_t<const Piece&>>,
+                      "a callable log piece must return the value to write");
+        insertPiece(out, piece());
+    } else if constexpr (std::is_pointer_v<Decayed> &&
+                         isCharacterType<std::remove_cv_t<std::remove_pointer_t<Decayed>>>) {
+        const Decayed text = piece;
+        // A null text adds nothing; the stream would otherwise fail for the rest of the line.
+        if (text != nullptr) {
+            out << text;
+        }
+    } else if constexpr (std::is_pointer_v<Decayed>) {
+        const Decayed pointer = piece;
+        insertAddress(out, pointer);
+    } else if constexpr (std::is_null_pointer_v<Decayed>) {
+        insertAddress(out, static_cast<const void*>(nullptr));
+    } else if constexpr (std::is_same_v<Decayed, signed char> ||
+                         std::is_same_v<Decayed, unsigned char>) {
+        // std::int8_t and std::uint8_t are numbers here, not characters.
+        out << static_cast<int>(piece);
+    } else {
+        out << piece;
+    }
+}
+
+}  // namespace logline_detail
+
+// Writes one line of category 14 at the given level to the calling thread's logger: the pieces in
+// order with nothing between them, in the classic locale. Texts and paths unchanged, integers in
+// decimal without grouping, pointers (other than texts) in fixed-width upper-case hexadecimal; a
+// piece callable without arguments is called and its result written. Without a logger, or when
+// the logger does not want the line, nothing is built and no piece is called.
+template <typename... Pieces>
+void logLine(const nolt_log_level_t level, const Pieces&... pieces) {
+    nolt::tools::logging::Logger* const logger = nolt::tools::logging::Logger::getThreadLogger();
+    if (logger == nullptr || !logger->toBeLogged(kLogCategory, level)) {
+        return;
+    }
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    (logline_detail::insertPiece(line, pieces), ...);
+    static_cast<void>(logger->writeToLog(line.str(), level, kLogCategory));
+}
+
+}  // namespace util
+}  // namespace nolt
+
+#endif
