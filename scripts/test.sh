@@ -65,6 +65,13 @@ build_and_test() {
 
 linux_leg() { build_and_test "$out/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 
+# AddressSanitizer with UndefinedBehaviorSanitizer over the whole Linux suite, leaks checked.
+sanitize_leg() {
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:check_initialization_order=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        build_and_test "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DNOLT_SANITIZE=ON
+}
+
 windows_leg() {
     # The first Wine start creates the prefix; do it once before tests run in parallel.
     WINEDEBUG=-all wineboot --init >/dev/null 2>&1
@@ -82,6 +89,7 @@ fuzz_runs() {
 }
 
 step linux linux_leg
+step sanitize sanitize_leg
 step windows windows_leg
 step fuzz fuzz_runs
 
