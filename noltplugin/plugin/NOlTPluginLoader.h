@@ -1,0 +1,27 @@
+// Turns the handle of a candidate library into a version-1 plugin record: loads the library,
+// asks it for its plugin interface versions, lets the record initialise itself and accepts the
+// plugin only with the core version. Called by plugin discovery once per candidate.
+#ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGINLOADER_H
+#define NOLTPLUGIN_PLUGIN_NOLTPLUGINLOADER_H
+
+#include <memory>
+
+#include <noltapi/SharedLib.h>
+#include <noltplugin/noltplugin_export.h>
+#include <noltplugin/plugin/NoltPlugin.h>
+
+class NOLTPLUGIN_EXPORT NOlTPluginLoader {
+  public:
+    NOlTPluginLoader() = delete;
+
+    // The handle passes to the loader: it ends up in the returned record or is destroyed. Null
+    // when the library reports no plugin version at all. Throws PluginLoaderException (library
+    // not loadable, entry point missing, version other than 1), NoltPluginInitException
+    // (initialisation failed, product version differs from the core version) and
+    // std::bad_alloc. An exception that the plugin's own code throws is passed on as a
+    // NoltPluginInitException 610001228 with its text, because the library that defines it is
+    // unloaded before the caller sees it. No failure leaves the library loaded by the loader.
+    static std::unique_ptr<NoltPlugin> loadPlugin(std::unique_ptr<nolt::tools::SharedLib> lib);
+};
+
+#endif
