@@ -1,0 +1,62 @@
+// Extension whose service objects come from a factory function that the plugin library exports
+// under a name. holeService() counts a use of the plugin (the first use loads its library), calls
+// the factory and lists the object; release() takes it back, destroys it when flag 0 says so, and
+// gives the use back (the last one unloads the library). The core library calls both, through the
+// typed holeService() of the concrete classes.
+#ifndef NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
+#define NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <noltplugin/extensions/IService.h>
+#include <noltplugin/extensions/NOlTErweiterung.h>
+#include <noltplugin/noltplugin_export.h>
+
+class NOLTPLUGIN_EXPORT NOlTServiceErweiterung : public NOlTErweiterung {
+  public:
+    // Objects still listed are neither destroyed nor given back.
+    ~NOlTServiceErweiterung() override;
+
+    void setServiceFactoryName(const std::string& name);
+    const std::string& getServiceFactoryName() const { return factoryName; }
+
+    // A service object of the plugin, or null when the library or the factory function cannot be
+    // had or the factory returns null; the use of the plugin is then given back. An exception of
+    // the factory passes through, also after the use was given back. Null on an extension that
+    // no record has adopted.
+    nolt::noltplugin::iface::IService* holeService();
+    // Takes back an object this extension handed out. An object that is not listed (never handed
+    // out here, already given back, null) is reported at level 3 and changes nothing. With flag 0
+    // set the object is destroyed once no holder of it is left.
+    void release(nolt::noltplugin::iface::IService* dienst);
+
+    // How often the object is out now; 0 when it is not listed.
+    std::int32_t getAusgabeAnzahl(const nolt::noltplugin::iface::IService* dienst) const;
+    // Number of distinct objects listed.
+    std::size_t getInstanzenAnzahl() const { return instanzen.size(); }
+
+  protected:
+    NOlTServiceErweiterung(tag_erweiterung_typ typ, const std::string& factoryName);
+    // Copies everything but the listed objects.
+    NOlTServiceErweiterung(const NOlTServiceErweiterung& other);
+
+    // holeService() converted to the kind of service; an object of another kind is given back
+    // at once and null is returned.
+    template <typename Dienst>
+    Dienst* holeServiceAls() {
+        nolt::noltplugin::iface::IService* const dienst = holeService();
+        Dienst* const typisiert = dynamic_cast<Dienst*>(dienst);
+        if (dienst != nullptr && typisiert == nullptr) {
+            release(dienst);
+        }
+        return typisiert;
+    }
+
+  private:
+    std::map<nolt::noltplugin::iface::IService*, std::int32_t> instanzen;
+    std::string factoryName;
+};
+
+#endif

@@ -1,0 +1,45 @@
+#include <noltplugin/registry/ErweiterungsSchluessel.h>
+
+ErweiterungsSchluessel::ErweiterungsSchluessel(const tag_erweiterung_typ& typ_,
+                                               const Unterfallart& unterfallart_,
+                                               const Veranlagungszeitraum& veranlagungszeitraum_)
+    : typ(typ_), unterfallart(unterfallart_), veranlagungszeitraum(veranlagungszeitraum_) {}
+
+ErweiterungsSchluessel::ErweiterungsSchluessel(const ErweiterungsSchluessel& other) = default;
+
+ErweiterungsSchluessel& ErweiterungsSchluessel::operator=(const ErweiterungsSchluessel& other) =
+    default;
+
+ErweiterungsSchluessel::~ErweiterungsSchluessel() = default;
+
+int ErweiterungsSchluessel::compare(const tag_erweiterung_typ andererTyp,
+                                    const std::int32_t andererJahr,
+                                    const Unterfallart& andereUnterfallart) const {
+    const std::int32_t eigenerTyp = typ;
+    const std::int32_t fremderTyp = andererTyp;
+    if (eigenerTyp != fremderTyp) {
+        return eigenerTyp < fremderTyp ? -1 : 1;
+    }
+    const std::int32_t eigenesJahr = veranlagungszeitraum.getJahr();
+    if (eigenesJahr != andererJahr) {
+        return eigenesJahr < andererJahr ? -1 : 1;
+    }
+    return unterfallart.compare(andereUnterfallart);
+}
+
+bool ErweiterungsSchluessel::operator<(const ErweiterungsSchluessel& other) const {
+    return compare(other.typ, other.veranlagungszeitraum.getJahr(), other.unterfallart) < 0;
+}
+
+bool ErweiterungsSchluessel::operator==(const ErweiterungsSchluessel& other) const {
+    return compare(other.typ, other.veranlagungszeitraum.getJahr(), other.unterfallart) == 0;
+}
+
+bool ErweiterungsSchluessel::operator!=(const ErweiterungsSchluessel& other) const {
+    return !(*this == other);
+}
+
+std::string ErweiterungsSchluessel::toString() const {
+    return std::string(getErweiterungsTypName(typ)) + "/" + unterfallart.getText() + "/" +
+           veranlagungszeitraum.getText();
+}

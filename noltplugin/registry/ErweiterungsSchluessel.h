@@ -1,0 +1,44 @@
+// Key of the extension registry: extension type, case type and period. Keys are ordered by type,
+// then by the period's year, then by case type; no other component of the period counts, so keys
+// that differ only there are the same key. The registry files service extensions under these keys.
+#ifndef NOLTPLUGIN_REGISTRY_ERWEITERUNGSSCHLUESSEL_H
+#define NOLTPLUGIN_REGISTRY_ERWEITERUNGSSCHLUESSEL_H
+
+#include <cstdint>
+#include <string>
+
+#include <noltplugin/domain/Unterfallart.h>
+#include <noltplugin/domain/Veranlagungszeitraum.h>
+#include <noltplugin/noltplugin_export.h>
+#include <noltplugin/registry/tag_erweiterung_typ.h>
+
+class NOLTPLUGIN_EXPORT ErweiterungsSchluessel {
+  public:
+    ErweiterungsSchluessel(const tag_erweiterung_typ& typ, const Unterfallart& unterfallart,
+                           const Veranlagungszeitraum& veranlagungszeitraum);
+    ErweiterungsSchluessel(const ErweiterungsSchluessel& other);
+    ErweiterungsSchluessel& operator=(const ErweiterungsSchluessel& other);
+    virtual ~ErweiterungsSchluessel();
+
+    tag_erweiterung_typ getTyp() const { return typ; }
+    const Unterfallart& getUnterfallart() const { return unterfallart; }
+    const Veranlagungszeitraum& getVeranlagungszeitraum() const { return veranlagungszeitraum; }
+
+    // -1, 0 or 1 against the parts of another key, in key order. Allocates nothing.
+    int compare(tag_erweiterung_typ andererTyp, std::int32_t andererJahr,
+                const Unterfallart& andereUnterfallart) const;
+    bool operator<(const ErweiterungsSchluessel& other) const;
+    // Neither key is less than the other.
+    bool operator==(const ErweiterungsSchluessel& other) const;
+    bool operator!=(const ErweiterungsSchluessel& other) const;
+
+    // Printed type name, "/", case-type text, "/", period text.
+    std::string toString() const;
+
+  private:
+    tag_erweiterung_typ typ;
+    Unterfallart unterfallart;
+    Veranlagungszeitraum veranlagungszeitraum;
+};
+
+#endif
