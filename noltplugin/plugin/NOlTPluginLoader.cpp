@@ -31,20 +31,24 @@ class LoadedByLoader {
     nolt::tools::SharedLib* m_lib;
 };
 
-// Runs code of the plugin library. An exception object of a type the plugin defines lives in
-// the plugin's code, which is unmapped when the record goes; only exceptions of the framework,
-// the core library and the runtime's allocation failure pass on as they are, every other
-// standard exception is passed on as its text.
+// Runs code of the plugin library. An exception thrown there may refer to the library's own code
+// (on Windows the thrower hands the runtime the address of a destructor stub inside the
+// library), and the library is unloaded before the caller handles the exception. So every
+// standard exception is passed on as a new object made here, while the library is still loaded:
+// the framework's and the core library's own types and the allocation failure as copies of the
+// same type, any other standard exception as a NoltPluginInitException with its text.
 template <typename Call>
 void callPluginCode(Call&& call) {
     try {
         call();
     } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const nolt::exception::NoltException&) {
-        throw;
-    } catch (const PluginLoaderException&) {
-        throw;
+        throw std::bad_alloc();
+    } catch (const nolt::exception::NoltPluginInitException& e) {
+        throw nolt::exception::NoltPluginInitException(e);
+    } catch (const nolt::exception::NoltException& e) {
+        throw nolt::exception::NoltException(e);
+    } catch (const PluginLoaderException& e) {
+        throw PluginLoaderException(e);
     } catch (const std::exception& e) {
         throw nolt::exception::NoltPluginInitException(NOLT_FEHLER_PLUGIN_INITIALISIERUNG,
                                                        e.what());

@@ -31,7 +31,7 @@ inline const PluginFixtures& fixtures() {
 inline std::string plugin(const std::string& stem) { return PluginFixtures::pluginFileName(stem); }
 
 // The canonical text that the framework gives a path.
-inline std::string canonical(const std::filesystem::path& path) {
+inline std::string canonicalText(const std::filesystem::path& path) {
     return nolt::util::FileSystemPath(path.string()).getCanonicalPath().getString();
 }
 
