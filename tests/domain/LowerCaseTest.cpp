@@ -1,0 +1,318 @@
+// Lower-casing of UTF-8 texts: the mapped letters, the byte-level behaviour on valid and invalid
+// UTF-8, and the comparison that lower-cases only as far as it needs to.
+#include <noltplugin/domain/LowerCase.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nolt::util::compareLowerUtf8;
+using nolt::util::lowerUtf8InPlace;
+using nolt::util::toLowerCodePoint;
+using nolt::util::toLowerUtf8;
+
+// The 198 mapped letters with their simple lower-case partners, taken from the Unicode character
+// database independently of the implementation's runs.
+const std::map<char32_t, char32_t> kExpectedPairs = {
+    {0x0041, 0x0061}, {0x0042, 0x0062}, {0x0043, 0x0063}, {0x0044, 0x0064}, {0x0045, 0x0065},
+    {0x0046, 0x0066}, {0x0047, 0x0067}, {0x0048, 0x0068}, {0x0049, 0x0069}, {0x004A, 0x006A},
+    {0x004B, 0x006B}, {0x004C, 0x006C}, {0x004D, 0x006D}, {0x004E, 0x006E}, {0x004F, 0x006F},
+    {0x0050, 0x0070}, {0x0051, 0x0071}, {0x0052, 0x0072}, {0x0053, 0x0073}, {0x0054, 0x0074},
+    {0x0055, 0x0075}, {0x0056, 0x0076}, {0x0057, 0x0077}, {0x0058, 0x0078}, {0x0059, 0x0079},
+    {0x005A, 0x007A}, {0x00C0, 0x00E0}, {0x00C1, 0x00E1}, {0x00C2, 0x00E2}, {0x00C3, 0x00E3},
+    {0x00C4, 0x00E4}, {0x00C5, 0x00E5}, {0x00C6, 0x00E6}, {0x00C7, 0x00E7}, {0x00C8, 0x00E8},
+    {0x00C9, 0x00E9}, {0x00CA, 0x00EA}, {0x00CB, 0x00EB}, {0x00CC, 0x00EC}, {0x00CD, 0x00ED},
+    {0x00CE, 0x00EE}, {0x00CF, 0x00EF}, {0x00D0, 0x00F0}, {0x00D1, 0x00F1}, {0x00D2, 0x00F2},
+    {0x00D3, 0x00F3}, {0x00D4, 0x00F4}, {0x00D5, 0x00F5}, {0x00D6, 0x00F6}, {0x00D8, 0x00F8},
+    {0x00D9, 0x00F9}, {0x00DA, 0x00FA}, {0x00DB, 0x00FB}, {0x00DC, 0x00FC}, {0x00DD, 0x00FD},
+    {0x00DE, 0x00FE}, {0x0100, 0x0101}, {0x0102, 0x0103}, {0x0104, 0x0105}, {0x0106, 0x0107},
+    {0x010A, 0x010B}, {0x010C, 0x010D}, {0x010E, 0x010F}, {0x0110, 0x0111}, {0x0112, 0x0113},
+    {0x0114, 0x0115}, {0x0116, 0x0117}, {0x0118, 0x0119}, {0x011A, 0x011B}, {0x011E, 0x011F},
+    {0x0120, 0x0121}, {0x0122, 0x0123}, {0x0126, 0x0127}, {0x0128, 0x0129}, {0x012A, 0x012B},
+    {0x012C, 0x012D}, {0x012E, 0x012F}, {0x0134, 0x0135}, {0x0136, 0x0137}, {0x0139, 0x013A},
+    {0x013B, 0x013C}, {0x013D, 0x013E}, {0x013F, 0x0140}, {0x0141, 0x0142}, {0x0143, 0x0144},
+    {0x0145, 0x0146}, {0x0147, 0x0148}, {0x014A, 0x014B}, {0x014C, 0x014D}, {0x014E, 0x014F},
+    {0x0150, 0x0151}, {0x0152, 0x0153}, {0x0154, 0x0155}, {0x0156, 0x0157}, {0x0158, 0x0159},
+    {0x015A, 0x015B}, {0x015E, 0x015F}, {0x0160, 0x0161}, {0x0162, 0x0163}, {0x0164, 0x0165},
+    {0x0166, 0x0167}, {0x0168, 0x0169}, {0x016A, 0x016B}, {0x016E, 0x016F}, {0x0170, 0x0171},
+    {0x0172, 0x0173}, {0x0174, 0x0175}, {0x0176, 0x0177}, {0x0178, 0x00FF}, {0x0179, 0x017A},
+    {0x017B, 0x017C}, {0x017D, 0x017E}, {0x018F, 0x0259}, {0x01A0, 0x01A1}, {0x01AF, 0x01B0},
+    {0x01B7, 0x0292}, {0x01CD, 0x01CE}, {0x01CF, 0x01D0}, {0x01D1, 0x01D2}, {0x01D3, 0x01D4},
+    {0x01DE, 0x01DF}, {0x01E4, 0x01E5}, {0x01E6, 0x01E7}, {0x01E8, 0x01E9}, {0x01EA, 0x01EB},
+    {0x01EC, 0x01ED}, {0x01EE, 0x01EF}, {0x01F4, 0x01F5}, {0x01FA, 0x01FB}, {0x01FC, 0x01FD},
+    {0x01FE, 0x01FF}, {0x0218, 0x0219}, {0x021A, 0x021B}, {0x021E, 0x021F}, {0x022A, 0x022B},
+    {0x022E, 0x022F}, {0x0230, 0x0231}, {0x0232, 0x0233}, {0x1E02, 0x1E03}, {0x1E0A, 0x1E0B},
+    {0x1E10, 0x1E11}, {0x1E1E, 0x1E1F}, {0x1E20, 0x1E21}, {0x1E24, 0x1E25}, {0x1E26, 0x1E27},
+    {0x1E30, 0x1E31}, {0x1E40, 0x1E41}, {0x1E44, 0x1E45}, {0x1E56, 0x1E57}, {0x1E60, 0x1E61},
+    {0x1E62, 0x1E63}, {0x1E6A, 0x1E6B}, {0x1E80, 0x1E81}, {0x1E82, 0x1E83}, {0x1E84, 0x1E85},
+    {0x1E8C, 0x1E8D}, {0x1E8E, 0x1E8F}, {0x1E90, 0x1E91}, {0x1E92, 0x1E93}, {0x1E9E, 0x00DF},
+    {0x1EA0, 0x1EA1}, {0x1EA2, 0x1EA3}, {0x1EA4, 0x1EA5}, {0x1EA6, 0x1EA7}, {0x1EAA, 0x1EAB},
+    {0x1EAE, 0x1EAF}, {0x1EB0, 0x1EB1}, {0x1EB2, 0x1EB3}, {0x1EB4, 0x1EB5}, {0x1EB6, 0x1EB7},
+    {0x1EB8, 0x1EB9}, {0x1EBA, 0x1EBB}, {0x1EBC, 0x1EBD}, {0x1EBE, 0x1EBF}, {0x1EC0, 0x1EC1},
+    {0x1EC4, 0x1EC5}, {0x1EC6, 0x1EC7}, {0x1EC8, 0x1EC9}, {0x1ECA, 0x1ECB}, {0x1ECC, 0x1ECD},
+    {0x1ECE, 0x1ECF}, {0x1ED0, 0x1ED1}, {0x1ED2, 0x1ED3}, {0x1ED6, 0x1ED7}, {0x1ED8, 0x1ED9},
+    {0x1EDA, 0x1EDB}, {0x1EDC, 0x1EDD}, {0x1EE4, 0x1EE5}, {0x1EE6, 0x1EE7}, {0x1EE8, 0x1EE9},
+    {0x1EEA, 0x1EEB}, {0x1EEC, 0x1EED}, {0x1EEE, 0x1EEF}, {0x1EF0, 0x1EF1}, {0x1EF2, 0x1EF3},
+    {0x1EF4, 0x1EF5}, {0x1EF6, 0x1EF7}, {0x1EF8, 0x1EF9},
+};
+
+std::string utf8(char32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+// The plain definition: lower-case both, then compare as unsigned bytes.
+int referenceCompare(const std::string& a, const std::string& b) {
+    return sign(toLowerUtf8(a).compare(toLowerUtf8(b)));
+}
+
+TEST(LowerCaseMapping, MapsExactlyTheListedLettersInTheBasicPlane) {
+    ASSERT_EQ(kExpectedPairs.size(), 198u);
+    std::size_t mapped = 0;
+    for (char32_t code = 0; code < 0x10000; ++code) {
+        const auto expected = kExpectedPairs.find(code);
+        const char32_t lower = toLowerCodePoint(code);
+        if (expected != kExpectedPairs.end()) {
+            EXPECT_EQ(lower, expected->second) << std::hex << "U+" << code;
+        } else {
+            EXPECT_EQ(lower, code) << std::hex << "U+" << code;
+        }
+        mapped += lower != code ? 1 : 0;
+    }
+    EXPECT_EQ(mapped, 198u);
+}
+
+TEST(LowerCaseMapping, LowerCasesEveryMappedLetterAsUtf8) {
+    for (const auto& pair : kExpectedPairs) {
+        const std::string upper = "x" + utf8(pair.first) + "Y";
+        EXPECT_EQ(toLowerUtf8(upper), "x" + utf8(pair.second) + "y")
+            << std::hex << "U+" << pair.first;
+    }
+}
+
+TEST(LowerCaseMapping, LeavesEveryOtherCharacterUnchangedAsUtf8) {
+    for (char32_t code = 0x80; code < 0x10000; ++code) {
+        if ((code >= 0xD800 && code <= 0xDFFF) || kExpectedPairs.count(code) != 0) {
+            continue;
+        }
+        const std::string text = utf8(code);
+        ASSERT_EQ(toLowerUtf8(text), text) << std::hex << "U+" << code;
+    }
+}
+
+struct LowerCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+class LowerCaseText : public ::testing::TestWithParam<LowerCase> {};
+
+TEST_P(LowerCaseText, GivesTheExpectedBytes) {
+    const LowerCase& c = GetParam();
+    EXPECT_EQ(toLowerUtf8(c.input), c.expected);
+    std::string inPlace = c.input;
+    EXPECT_EQ(lowerUtf8InPlace(inPlace), c.input != c.expected);
+    EXPECT_EQ(inPlace, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LowerCaseText,
+    ::testing::Values(LowerCase{"empty", "", ""},
+                      LowerCase{"ascii", "AntraegeRechteLoeschen", "antraegerechteloeschen"},
+                      LowerCase{"asciiBorders", "@AZ[`az{", "@az[`az{"},
+                      LowerCase{"umlauts", "\xC3\x84\xC3\x96\xC3\x9C", "\xC3\xA4\xC3\xB6\xC3\xBC"},
+                      LowerCase{"timesSignStays", "\xC3\x97", "\xC3\x97"},
+                      LowerCase{"capitalSharpSShrinks",
+                                "STRA\xE1\xBA\x9E"
+                                "E",
+                                "stra\xC3\x9F"
+                                "e"},
+                      LowerCase{"excludedDottedI", "\xC4\xB0", "\xC4\xB0"},
+                      LowerCase{"excludedCCircumflex", "\xC4\x88", "\xC4\x88"},
+                      LowerCase{"yDiaeresisToLatin1", "\xC5\xB8", "\xC3\xBF"},
+                      LowerCase{"schwa", "\xC6\x8F", "\xC9\x99"},
+                      LowerCase{"greekStays", "\xCE\xA3", "\xCE\xA3"},
+                      LowerCase{"fourByteStays",
+                                "\xF0\x9F\x98\x80"
+                                "A",
+                                "\xF0\x9F\x98\x80"
+                                "a"},
+                      LowerCase{"embeddedZero", std::string("A\0B", 3), std::string("a\0b", 3)},
+                      LowerCase{"loneLead", "\xC3", "\xC3"},
+                      LowerCase{"leadBeforeAscii",
+                                "\xC3"
+                                "A",
+                                "\xC3"
+                                "a"},
+                      LowerCase{"loneContinuation",
+                                "\x84"
+                                "A",
+                                "\x84"
+                                "a"},
+                      LowerCase{"overlongTwoByte", "\xC1\x81", "\xC1\x81"},
+                      LowerCase{"overlongThreeByte", "\xE0\x81\x81", "\xE0\x81\x81"},
+                      LowerCase{"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+                      LowerCase{"truncatedThreeByte", "\xE1\xBA", "\xE1\xBA"},
+                      LowerCase{"brokenLeadThenLetter", "\xE1\xC3\x84", "\xE1\xC3\xA4"},
+                      LowerCase{"brokenSharpSThenLetter",
+                                "\xE1\xBA"
+                                "A",
+                                "\xE1\xBA"
+                                "a"}),
+    [](const ::testing::TestParamInfo<LowerCase>& info) { return std::string(info.param.name); });
+
+TEST(LowerCaseInPlace, KeepsTheBufferWhenNothingIsMapped) {
+    std::string text(200, 'x');
+    text += "\xC3\xA4\xE2\x82\xAC";
+    const std::string original = text;
+    const char* const data = text.data();
+    const std::size_t capacity = text.capacity();
+    EXPECT_FALSE(lowerUtf8InPlace(text));
+    EXPECT_EQ(text, original);
+    EXPECT_EQ(text.data(), data);
+    EXPECT_EQ(text.capacity(), capacity);
+}
+
+TEST(LowerCaseInPlace, ShrinksInTheSameBuffer) {
+    std::string text(200, 'X');
+    text += "\xE1\xBA\x9E\xE1\xBA\x9E";
+    const char* const data = text.data();
+    EXPECT_TRUE(lowerUtf8InPlace(text));
+    EXPECT_EQ(text, std::string(200, 'x') + "\xC3\x9F\xC3\x9F");
+    EXPECT_EQ(text.data(), data);
+}
+
+struct Comparison {
+    std::string a;
+    std::string b;
+    int expected;
+};
+
+class LowerCaseComparison : public ::testing::TestWithParam<Comparison> {};
+
+TEST_P(LowerCaseComparison, OrdersTheLowerCasedBytes) {
+    const Comparison& c = GetParam();
+    EXPECT_EQ(compareLowerUtf8(c.a, c.b), c.expected);
+    EXPECT_EQ(compareLowerUtf8(c.b, c.a), -c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, LowerCaseComparison,
+    ::testing::Values(Comparison{"", "", 0}, Comparison{"", "a", -1}, Comparison{"ESt", "est", 0},
+                      Comparison{"abc", "ABCD", -1}, Comparison{"10", "9a", -1},
+                      Comparison{"NotSet", "notset", 0},
+                      Comparison{"\xC3\x84rger", "\xC3\xA4RGER", 0},
+                      Comparison{"STRA\xE1\xBA\x9E"
+                                 "E",
+                                 "stra\xC3\x9F"
+                                 "e",
+                                 0},
+                      // 'z' (0x7A) sorts before the lead byte of "ä" (0xC3): unsigned bytes.
+                      Comparison{"z", "\xC3\x84", -1},
+                      Comparison{std::string("a\0b", 3), std::string("A\0B", 3), 0},
+                      Comparison{std::string("a\0", 2), "a", 1},
+                      Comparison{"\xC3",
+                                 "\xC3"
+                                 "A",
+                                 -1},
+                      // The capital sharp s lower-cases to the two bytes C3 9F, below the stray E1.
+                      Comparison{"\xE1\xBA", "\xE1\xBA\x9E", 1}));
+
+// Random texts from fragments that matter to the decoder: ASCII letters of both cases, mapped
+// letters and their partners, unmapped characters, stray and truncated bytes.
+class RandomTexts {
+  public:
+    explicit RandomTexts(std::uint32_t seed) : m_random(seed) {}
+
+    std::string next() {
+        static const std::vector<std::string> fragments = {"a",
+                                                           "A",
+                                                           "z",
+                                                           "Z",
+                                                           "0",
+                                                           " ",
+                                                           std::string(1, '\0'),
+                                                           "\xC3\x84",
+                                                           "\xC3\xA4",
+                                                           "\xC3\x97",
+                                                           "\xC5\xB8",
+                                                           "\xC3\xBF",
+                                                           "\xE1\xBA\x9E",
+                                                           "\xC3\x9F",
+                                                           "\xE1\xBB\xB8",
+                                                           "\xE1\xBB\xB9",
+                                                           "\xC4\xB0",
+                                                           "\xCE\xA3",
+                                                           "\xE2\x82\xAC",
+                                                           "\xF0\x9F\x98\x80",
+                                                           "\xC3",
+                                                           "\xE1",
+                                                           "\xE1\xBA",
+                                                           "\x80",
+                                                           "\xBF",
+                                                           "\xFF",
+                                                           "\xC0\x80",
+                                                           "\xED\xA0\x80"};
+        std::uniform_int_distribution<std::size_t> length(0, 6);
+        std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
+        std::string text;
+        for (std::size_t n = length(m_random); n > 0; --n) {
+            text += fragments[pick(m_random)];
+        }
+        return text;
+    }
+
+  private:
+    std::mt19937 m_random;
+};
+
+TEST(LowerCaseProperties, ComparisonEqualsLowerCaseThenCompare) {
+    RandomTexts texts(20261222u);
+    for (int i = 0; i < 50000; ++i) {
+        const std::string a = texts.next();
+        // Every other pair shares a prefix, so that the difference lies further in.
+        const std::string b =
+            (i % 2 == 0) ? texts.next() : a.substr(0, a.size() / 2) + texts.next();
+        ASSERT_EQ(compareLowerUtf8(a, b), referenceCompare(a, b))
+            << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+    }
+}
+
+TEST(LowerCaseProperties, LowerCasingIsIdempotentAndInPlaceAgrees) {
+    RandomTexts texts(7u);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = texts.next();
+        const std::string lower = toLowerUtf8(text);
+        ASSERT_EQ(toLowerUtf8(lower), lower) << ::testing::PrintToString(text);
+        ASSERT_EQ(compareLowerUtf8(text, lower), 0) << ::testing::PrintToString(text);
+        std::string inPlace = text;
+        lowerUtf8InPlace(inPlace);
+        ASSERT_EQ(inPlace, lower) << ::testing::PrintToString(text);
+    }
+}
+
+}  // namespace
