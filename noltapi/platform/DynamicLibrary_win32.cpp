@@ -41,9 +41,16 @@ void* openLibrary(const nolt::util::FileSystemPath& path, std::string& error) {
     // No error dialog for a broken library; the reason goes back to the caller instead.
     DWORD previousMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
-    // The altered search path makes the plugin's own dependencies come from its directory,
-    // never from the current directory.
-    HMODULE const module = LoadLibraryExW(widePath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The plugin's own dependencies come from its directory, then from the application's and
+    // the system's directories, never from the current directory (which the altered search
+    // path of LOAD_WITH_ALTERED_SEARCH_PATH would still search). Only systems that lack these
+    // flags (error 87) fall back to the altered search path.
+    HMODULE module =
+        LoadLibraryExW(widePath.c_str(), nullptr,
+                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+        module = LoadLibraryExW(widePath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
     const DWORD code = module == nullptr ? GetLastError() : 0;
     SetThreadErrorMode(previousMode, nullptr);
     if (module == nullptr) {
