@@ -4,6 +4,17 @@
 
 #include <noltapi/noltapi.h>
 #include <noltplugin/noltplugin_export.h>
+#include <noltplugin/plugin/IPlugin.h>
+#include <noltplugin/plugin/IPluginObserver.h>
+#include <noltplugin/plugin/NOlTPluginLoader.h>
+#include <noltplugin/plugin/NOlTPluginManager.h>
+#include <noltplugin/plugin/NoltPlugin.h>
+#include <noltplugin/plugin/NoltPluginV1.h>
+#include <noltplugin/plugin/NoltPluginVersion.h>
+#include <noltplugin/plugin/PluginLibraryInterface.h>
+#include <noltplugin/plugin/PluginLoaderException.h>
+#include <noltplugin/plugin/PluginLoaderFehler.h>
+#include <noltplugin/plugin/nolt_plugin_status_t.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/NoltException.h>
