@@ -3,6 +3,16 @@
 #define NOLTPLUGIN_NOLTPLUGIN_H
 
 #include <noltapi/noltapi.h>
+#include <noltplugin/common/Bundesland.h>
+#include <noltplugin/common/BundeslandInfo.h>
+#include <noltplugin/common/DruckSteuerNummer.h>
+#include <noltplugin/common/Finanzamt.h>
+#include <noltplugin/domain/IVeranlagungszeitraum.h>
+#include <noltplugin/domain/LowerCase.h>
+#include <noltplugin/domain/NoltKonstanten.h>
+#include <noltplugin/domain/Unterfallart.h>
+#include <noltplugin/domain/Veranlagungszeitraum.h>
+#include <noltplugin/domain/Verarbeitungsinformationsschluessel.h>
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/plugin/IPlugin.h>
 #include <noltplugin/plugin/IPluginObserver.h>
