@@ -1,8 +1,15 @@
 #include <noltplugin/plugin/NoltPluginV1.h>
 
+#include <ios>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <typeinfo>
 #include <utility>
 
 #include <noltapi/NoltPluginInitException.h>
+#include <noltplugin/extensions/NOlTErweiterung.h>
+#include <noltplugin/extensions/NOlTUaVzServiceErweiterung.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/TraceScope.h>
@@ -14,6 +21,54 @@ NoltPluginV1::NoltPluginV1(std::unique_ptr<nolt::tools::SharedLib> sharedLib)
 
 NoltPluginV1::~NoltPluginV1() {
     const auto trace = nolt::util::TraceScope::open("NoltPluginV1::~NoltPluginV1");
+    for (NOlTErweiterung* const erweiterung : erweiterungen) {
+        delete erweiterung;
+    }
+}
+
+void NoltPluginV1::addErweiterung(const NOlTErweiterung& erweiterung) {
+    const auto trace = nolt::util::TraceScope::open("NoltPluginV1::addErweiterung");
+    std::unique_ptr<NOlTErweiterung> kopie(erweiterung.clone());
+    kopie->setPlugin(this);
+    nolt::util::logLine(NOLT_LOG_TRACE, "Fuege Erweiterung an Erweiterungsliste an");
+    // Room first, so that the list and the counts change together or not at all.
+    erweiterungen.reserve(erweiterungen.size() + 1);
+    ++erweiterungsAnzahl[kopie->getTyp()];
+    erweiterungen.push_back(kopie.release());
+}
+
+std::list<tag_erweiterung_typ> NoltPluginV1::providesUnterfallartUndVeranlagungszeitraum(
+    const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const {
+    std::list<tag_erweiterung_typ> typen;
+    for (const NOlTErweiterung* const erweiterung : erweiterungen) {
+        if (erweiterung == nullptr ||
+            erweiterung->getTyp() == NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG) {
+            continue;
+        }
+        const auto* const mitAbdeckung =
+            dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung);
+        if (mitAbdeckung == nullptr) {
+            nolt::util::logLine(NOLT_LOG_FEHLER, "Cast auf UfaVzServiceErweiterung fehlgeschlagen");
+            continue;
+        }
+        if (mitAbdeckung->istUnterfallartUndVeranlagungszeitraumUnterstuetzt(unterfallart,
+                                                                             zeitraum)) {
+            typen.push_back(erweiterung->getTyp());
+        }
+    }
+    return typen;
+}
+
+std::string NoltPluginV1::toString() const {
+    std::ostringstream out;
+    out.exceptions(std::ios::badbit | std::ios::failbit);
+    out.imbue(std::locale::classic());
+    out << NoltPlugin::toString();
+    out << "Erweiterungen:" << std::endl;
+    for (const auto& anzahl : erweiterungsAnzahl) {
+        out << anzahl.first << ": " << anzahl.second << std::endl;
+    }
+    return out.str();
 }
 
 void NoltPluginV1::initialize() {

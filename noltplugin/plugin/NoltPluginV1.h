@@ -5,12 +5,21 @@
 #ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGINV1_H
 #define NOLTPLUGIN_PLUGIN_NOLTPLUGINV1_H
 
+#include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <noltapi/SharedLib.h>
+#include <noltplugin/domain/Unterfallart.h>
+#include <noltplugin/domain/Veranlagungszeitraum.h>
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/plugin/NoltPlugin.h>
+#include <noltplugin/registry/tag_erweiterung_typ.h>
+
+class NOlTErweiterung;
 
 class NOLTPLUGIN_EXPORT NoltPluginV1 : public NoltPlugin {
   public:
@@ -18,6 +27,23 @@ class NOLTPLUGIN_EXPORT NoltPluginV1 : public NoltPlugin {
 
     void notifyUse() override;
     void release() override;
+
+    // Adopts a clone of the extension, tied to this record; the caller keeps the original,
+    // unchanged. The plugin calls it from its initialisation function.
+    void addErweiterung(const NOlTErweiterung& erweiterung);
+    // The adopted extensions in the order of adoption; they stay the record's.
+    const std::vector<NOlTErweiterung*>& listeErweiterungen() const { return erweiterungen; }
+    // The type of every adopted service extension that covers the case type and period, in
+    // adoption order; processing-information extensions take no part.
+    std::list<tag_erweiterung_typ> providesUnterfallartUndVeranlagungszeitraum(
+        const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const;
+    // Number of adopted extensions per type, ascending by type.
+    const std::map<tag_erweiterung_typ, std::int32_t>& getErweiterungsAnzahl() const {
+        return erweiterungsAnzahl;
+    }
+
+    // The record's lines, then "Erweiterungen:" and a line "NAME: count" per extension type.
+    std::string toString() const override;
 
   protected:
     explicit NoltPluginV1(std::unique_ptr<nolt::tools::SharedLib> sharedLib);
@@ -30,6 +56,10 @@ class NOLTPLUGIN_EXPORT NoltPluginV1 : public NoltPlugin {
 
   private:
     friend class NOlTPluginLoader;
+
+    std::map<tag_erweiterung_typ, std::int32_t> erweiterungsAnzahl;
+    // Owned: deleted with the record.
+    std::vector<NOlTErweiterung*> erweiterungen;
 };
 
 #endif
