@@ -36,7 +36,8 @@ class LoadedByLoader {
 // library), and the library is unloaded before the caller handles the exception. So every
 // standard exception is passed on as a new object made here, while the library is still loaded:
 // the framework's and the core library's own types and the allocation failure as copies of the
-// same type, any other standard exception as a NoltPluginInitException with its text.
+// same type, any other standard exception as a NoltPluginInitException with its text, and an
+// exception of no standard type as a NoltPluginInitException that says so.
 template <typename Call>
 void callPluginCode(Call&& call) {
     try {
@@ -52,6 +53,10 @@ void callPluginCode(Call&& call) {
     } catch (const std::exception& e) {
         throw nolt::exception::NoltPluginInitException(NOLT_FEHLER_PLUGIN_INITIALISIERUNG,
                                                        e.what());
+    } catch (...) {
+        throw nolt::exception::NoltPluginInitException(
+            NOLT_FEHLER_PLUGIN_INITIALISIERUNG,
+            "Die Pluginbibliothek warf eine unbekannte Ausnahme");
     }
 }
 

@@ -18,10 +18,11 @@ class NOLTPLUGIN_EXPORT NOlTPluginLoader {
     // when the library reports no plugin version at all. Throws PluginLoaderException (library
     // not loadable, entry point missing, version other than 1), NoltPluginInitException
     // (initialisation failed, product version differs from the core version) and
-    // std::bad_alloc. A standard exception thrown by the plugin's own code is passed on as a
-    // copy made by the framework (NoltException, NoltPluginInitException, PluginLoaderException,
-    // std::bad_alloc) or else as a NoltPluginInitException 610001228 with its text, because the
-    // library is unloaded before the caller sees it. No failure leaves the library loaded by
+    // std::bad_alloc. The library is unloaded before the caller sees an exception that the
+    // plugin's own code threw, so such an exception is passed on as a new object made by the
+    // framework: a copy for NoltException, NoltPluginInitException, PluginLoaderException and
+    // std::bad_alloc, else a NoltPluginInitException 610001228 with the exception's text (or
+    // a text saying that it was of no standard type). No failure leaves the library loaded by
     // the loader.
     static std::unique_ptr<NoltPlugin> loadPlugin(std::unique_ptr<nolt::tools::SharedLib> lib);
 };
