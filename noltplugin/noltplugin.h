@@ -25,6 +25,8 @@
 #include <noltplugin/plugin/PluginLoaderException.h>
 #include <noltplugin/plugin/PluginLoaderFehler.h>
 #include <noltplugin/plugin/nolt_plugin_status_t.h>
+#include <noltplugin/support/DirectoryIterator.h>
+#include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/NoltException.h>

@@ -1,0 +1,34 @@
+// Recursive, depth-first walk over a directory tree that calls a callback for every file and
+// collects failures as text instead of stopping. Used by plugin discovery.
+#ifndef NOLTPLUGIN_SUPPORT_DIRECTORYWALK_H
+#define NOLTPLUGIN_SUPPORT_DIRECTORYWALK_H
+
+#include <functional>
+#include <string>
+
+#include <noltplugin/noltplugin_export.h>
+#include <noltplugin/support/FileSystemPath.h>
+
+namespace nolt {
+namespace util {
+
+// Calls the callback with the path of every file below the directory; a subdirectory is walked
+// completely when its entry is met, before the entries that follow it. The callback returns
+// false when handling the file failed.
+//
+// Links to directories (symbolic links on POSIX, junctions and directory symbolic links on
+// Windows) are neither walked into nor passed to the callback, so that link cycles cannot make
+// the walk run forever. A link to a file, and a dangling link, is passed like a file.
+//
+// Every failure (a callback that returns false or throws, a directory that cannot be opened or
+// read, a name without 8-bit form, an empty callback) makes the result false and overwrites
+// errorText, which therefore holds the last failure; errorText is not cleared at the start.
+// With continueOnError false the walk stops before the entry after the first failure.
+NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory,
+                                     const std::function<bool(const FileSystemPath&)>& callback,
+                                     bool continueOnError, std::string& errorText);
+
+}  // namespace util
+}  // namespace nolt
+
+#endif

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <noltplugin/support/DirectoryIterator.h>
+#include <noltplugin/support/DirectoryWalk.h>
+#include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/NoltException.h>
+
+#include "testkit/FileSystemTestTools.h"
+#include "testkit/ScopedLinks.h"
+#include "testkit/TempDir.h"
+#include "testkit/UnprivilegedRun.h"
+
+using nolt::exception::NoltException;
+using nolt::test::TempDir;
+using nolt::util::DirectoryIterator;
+using nolt::util::FileSystemPath;
+using nolt::util::toDecimalString;
+using nolt::util::walkDirectory;
+
+namespace {
+
+using Callback = std::function<bool(const FileSystemPath&)>;
+
+// Path texts of the files a walk reported, in order.
+struct Walk {
+    bool result = false;
+    std::string errorText;
+    std::vector<std::string> visited;
+};
+
+// Walks with a callback that records every file and then asks decide (if given) for the answer.
+Walk walk(const FileSystemPath& directory, bool continueOnError,
+          const std::function<bool(const std::string&)>& decide = nullptr,
+          const std::string& errorTextBefore = std::string()) {
+    Walk w;
+    w.errorText = errorTextBefore;
+    const Callback callback = [&w, &decide](const FileSystemPath& file) {
+        w.visited.push_back(file.getString());
+        return decide ? decide(file.getString()) : true;
+    };
+    w.result = walkDirectory(directory, callback, continueOnError, w.errorText);
+    return w;
+}
+
+std::string openFailure(const FileSystemPath& directory, std::uint32_t number) {
+    return "610001053, Das Verzeichnis " + directory.getString() +
+           " konnte nicht geoeffnet werden, Systemfehlercode " + toDecimalString(number);
+}
+
+// A tree three directory levels deep, with an empty directory, as paths relative to its root.
+class DirectoryWalkTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* file : {"a.dll", "b/b1.dll", "b/c/c1.dll", "b/c/d/d1.dll", "b/c/d/d2.dll",
+                                 "b/c/c2.dll", "b/b2.dll", "e.dll", "f/f1.dll"}) {
+            tmp.writeFile(file);
+        }
+        tmp.makeDirectory("g");
+    }
+
+    FileSystemPath root() const { return FileSystemPath(tmp.text()); }
+
+    FileSystemPath at(const std::string& relative) const {
+        FileSystemPath path = root();
+        std::stringstream parts(relative);
+        std::string part;
+        while (std::getline(parts, part, '/')) {
+            path = path / FileSystemPath(part);
+        }
+        return path;
+    }
+
+    std::set<std::string> allFiles() const {
+        std::set<std::string> files;
+        for (const char* file : {"a.dll", "b/b1.dll", "b/c/c1.dll", "b/c/d/d1.dll", "b/c/d/d2.dll",
+                                 "b/c/c2.dll", "b/b2.dll", "e.dll", "f/f1.dll"}) {
+            files.insert(at(file).getString());
+        }
+        return files;
+    }
+
+    // The order of a full walk, which the walks of a test share since the tree does not change.
+    std::vector<std::string> fullOrder() const {
+        const Walk w = walk(root(), true);
+        EXPECT_TRUE(w.result);
+        return w.visited;
+    }
+
+    TempDir tmp;
+};
+
+// True if the path lies below the directory (whose text does not end with a separator).
+bool isBelow(const std::string& path, const std::string& directory) {
+    const std::string prefix = (FileSystemPath(directory) / "x").getString();
+    return path.compare(0, prefix.size() - 1, prefix, 0, prefix.size() - 1) == 0 &&
+           path.size() > prefix.size() - 1;
+}
+
+}  // namespace
+
+// For every directory of the tree: the files below it form one unbroken run of the walk, and the
+// runs of its entries follow each other in the order in which the iterator lists the entries.
+TEST_F(DirectoryWalkTree, WalksDepthFirstInTheIteratorsOrder) {
+    const Walk w = walk(root(), true);
+    EXPECT_TRUE(w.result);
+    EXPECT_EQ(std::set<std::string>(w.visited.begin(), w.visited.end()), allFiles());
+    EXPECT_EQ(w.visited.size(), allFiles().size());
+    for (const char* relative : {"", "b", "b/c", "b/c/d", "f"}) {
+        const FileSystemPath directory = *relative == '\0' ? root() : at(relative);
+        std::vector<std::string> listed;
+        for (DirectoryIterator it(directory); it.isValid(); it.next()) {
+            const std::string entry = it.getPath().getString();
+            const bool holdsFiles = std::any_of(
+                w.visited.begin(), w.visited.end(),
+                [&](const std::string& file) { return file == entry || isBelow(file, entry); });
+            if (holdsFiles) {
+                listed.push_back(entry);
+            }
+        }
+        std::vector<std::string> runs;
+        for (const std::string& file : w.visited) {
+            for (const std::string& entry : listed) {
+                if ((file == entry || isBelow(file, entry)) &&
+                    (runs.empty() || runs.back() != entry)) {
+                    runs.push_back(entry);
+                }
+            }
+        }
+        EXPECT_EQ(runs, listed) << "in " << directory;
+    }
+}
+
+TEST_F(DirectoryWalkTree, SuccessLeavesTheErrorTextAsItWas) {
+    const Walk w = walk(root(), false, nullptr, "vorher");
+    EXPECT_TRUE(w.result);
+    EXPECT_EQ(w.errorText, "vorher");
+}
+
+// The failing file is taken from a deep directory and from the middle of the walk.
+TEST_F(DirectoryWalkTree, CallbackFailureIsReportedAndStopsOnlyWithoutContinueOnError) {
+    const std::vector<std::string> order = fullOrder();
+    ASSERT_EQ(order.size(), allFiles().size());
+    for (const std::string& failing : {at("b/c/d/d1.dll").getString(), order[order.size() / 2]}) {
+        for (const bool continueOnError : {true, false}) {
+            SCOPED_TRACE(failing + (continueOnError ? " continuing" : " stopping"));
+            const Walk w = walk(
+                root(), continueOnError, [&](const std::string& file) { return file != failing; },
+                "vorher");
+            EXPECT_FALSE(w.result);
+            EXPECT_EQ(w.errorText, "Fehler beim Zugriff auf " + failing);
+            if (continueOnError) {
+                EXPECT_EQ(w.visited, order);
+            } else {
+                const auto end = std::find(order.begin(), order.end(), failing) + 1;
+                EXPECT_EQ(w.visited, std::vector<std::string>(order.begin(), end));
+            }
+        }
+    }
+}
+
+TEST_F(DirectoryWalkTree, ErrorTextHoldsTheLastFailure) {
+    const std::vector<std::string> order = fullOrder();
+    const std::string first = at("a.dll").getString();
+    const std::string second = at("b/c/d/d2.dll").getString();
+    const Walk w = walk(root(), true,
+                        [&](const std::string& file) { return file != first && file != second; });
+    EXPECT_FALSE(w.result);
+    const bool secondIsLater = std::find(order.begin(), order.end(), first) <
+                               std::find(order.begin(), order.end(), second);
+    EXPECT_EQ(w.errorText, "Fehler beim Zugriff auf " + (secondIsLater ? second : first));
+}
+
+TEST_F(DirectoryWalkTree, ThrowingCallbackIsTurnedIntoTextAndTheWalkGoesOn) {
+    const std::string failing = at("b/c/c1.dll").getString();
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::string errorText;
+    };
+    const Case cases[] = {
+        {"NoltException",
+         [] { throw NoltException(NOLT_FEHLER_PLUGIN_INITIALISIERUNG, "Init fehlgeschlagen"); },
+         "610001228, Init fehlgeschlagen"},
+        {"std::runtime_error", [] { throw std::runtime_error("kaputt"); }, "kaputt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Walk w = walk(root(), true, [&](const std::string& file) {
+            if (file == failing) {
+                c.fail();
+            }
+            return true;
+        });
+        EXPECT_FALSE(w.result);
+        EXPECT_EQ(w.errorText, c.errorText);
+        EXPECT_EQ(std::set<std::string>(w.visited.begin(), w.visited.end()), allFiles());
+    }
+}
+
+TEST_F(DirectoryWalkTree, EmptyCallbackFailsForEveryFileWithoutEndingTheWalk) {
+    std::string errorText;
+    EXPECT_FALSE(walkDirectory(root(), Callback(), true, errorText));
+    EXPECT_EQ(errorText, std::bad_function_call().what());
+}
+
+TEST(DirectoryWalk, MissingDirectoryGivesTheIteratorsMessage) {
+    const TempDir tmp;
+    const FileSystemPath missing = FileSystemPath(tmp.text()) / "fehlt";
+    const Walk w = walk(missing, true, nullptr, "vorher");
+    EXPECT_FALSE(w.result);
+    EXPECT_EQ(w.errorText, openFailure(missing, nolt::test::missingDirectoryErrorNumber()));
+    EXPECT_TRUE(w.visited.empty());
+}
+
+// Root reads every directory, so the walk runs in a child that has dropped to an unprivileged
+// user; the child reports result, error text and visited files line by line.
+TEST(DirectoryWalk, UnreadableSubdirectoryIsReportedAndTheRestIsWalked) {
+    const TempDir tmp;
+    tmp.writeFile("a.dll");
+    tmp.writeFile("gesperrt/x.dll");
+    tmp.writeFile("z/z1.dll");
+    namespace fs = std::filesystem;
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const char* dir : {"", "z"}) {
+        fs::permissions(tmp.path() / dir, open);
+    }
+    fs::permissions(tmp.path() / "gesperrt", fs::perms::none);
+    // Restored before the temporary directory is removed.
+    struct Unlock {
+        fs::path dir;
+        ~Unlock() {
+            std::error_code ignored;
+            fs::permissions(dir, fs::perms::owner_all, ignored);
+        }
+    } const unlock{tmp.path() / "gesperrt"};
+
+    const FileSystemPath root(tmp.text());
+    const nolt::test::UnprivilegedRun run = nolt::test::UnprivilegedRun::of([&root] {
+        const Walk w = walk(root, true);
+        std::string report = (w.result ? "true\n" : "false\n") + w.errorText + "\n";
+        for (const std::string& file : w.visited) {
+            report += file + "\n";
+        }
+        return report;
+    });
+    if (!run.supported) {
+        GTEST_SKIP() << run.failure;
+    }
+    ASSERT_TRUE(run.dropped) << "the child did not drop its privileges: " << run.failure;
+    ASSERT_TRUE(run.completed) << run.failure;
+
+    std::vector<std::string> lines;
+    std::stringstream report(run.output);
+    for (std::string line; std::getline(report, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 2U) << run.output;
+    EXPECT_EQ(lines[0], "false");
+    EXPECT_EQ(lines[1], openFailure(root / "gesperrt", nolt::test::accessDeniedErrorNumber()));
+    const std::set<std::string> visited(lines.begin() + 2, lines.end());
+    const std::set<std::string> expected = {(root / "a.dll").getString(),
+                                            (root / "z" / "z1.dll").getString()};
+    EXPECT_EQ(visited, expected);
+}
+
+// loop leads back to the root and oben from a subdirectory to its parent: neither is walked
+// into nor passed on, so every file comes exactly once.
+TEST(DirectoryWalk, LinksToDirectoriesAreNotFollowed) {
+    const TempDir tmp;
+    tmp.writeFile("a.dll");
+    tmp.writeFile("sub/b.dll");
+    nolt::test::ScopedLinks links;
+    std::string reason;
+    if (!links.toDirectory(tmp.path() / "loop", tmp.path(), reason) ||
+        !links.toDirectory(tmp.path() / "sub" / "oben", tmp.path(), reason)) {
+        GTEST_SKIP() << "directory links cannot be made here: " << reason;
+    }
+    const FileSystemPath root(tmp.text());
+    const Walk w = walk(root, true);
+    EXPECT_TRUE(w.result) << w.errorText;
+    std::vector<std::string> visited = w.visited;
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, (std::vector<std::string>{(root / "a.dll").getString(),
+                                                 (root / "sub" / "b.dll").getString()}));
+}
+
+// Plugins may be installed as links; a dangling one is passed on too, and loading it fails later.
+TEST(DirectoryWalk, LinksToFilesArePassedLikeFiles) {
+    struct Case {
+        const char* name;
+        const char* target;
+    };
+    std::string skipped;
+    for (const Case& c : {Case{"link.dll", "a.dll"}, Case{"verwaist.dll", "fehlt.dll"}}) {
+        SCOPED_TRACE(c.name);
+        const TempDir tmp;
+        tmp.writeFile("a.dll");
+        nolt::test::ScopedLinks links;
+        std::string reason;
+        if (!links.toFile(tmp.path() / c.name, tmp.path() / c.target, reason)) {
+            skipped += std::string(" ") + c.name + ": " + reason + ";";
+            continue;
+        }
+        const FileSystemPath root(tmp.text());
+        const Walk w = walk(root, true);
+        EXPECT_TRUE(w.result) << w.errorText;
+        EXPECT_EQ(
+            std::set<std::string>(w.visited.begin(), w.visited.end()),
+            (std::set<std::string>{(root / "a.dll").getString(), (root / c.name).getString()}));
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "links that cannot be made here:" << skipped;
+    }
+}
+
+TEST(DirectoryWalk, NonAsciiNamesReachTheCallbackInTheEightBitForm) {
+    const TempDir tmp;
+    tmp.writeFile(u8"Pr\u00fcfung/\u00e4nderung.dll");
+    const FileSystemPath root(tmp.text());
+    const Walk w = walk(root, true);
+    EXPECT_TRUE(w.result) << w.errorText;
+    const FileSystemPath expected = root /
+                                    FileSystemPath(FileSystemPath::fromUtf16(u"Pr\u00fcfung")) /
+                                    FileSystemPath(FileSystemPath::fromUtf16(u"\u00e4nderung.dll"));
+    EXPECT_EQ(w.visited, std::vector<std::string>{expected.getString()});
+}
+
+// Where the file-API code page lacks a character of a name, that entry fails and the others are
+// still walked.
+TEST(DirectoryWalk, NameWithoutEightBitFormIsReportedAndTheWalkGoesOn) {
+    const char16_t* const name = u"\u65e5\u672c.dll";
+    try {
+        FileSystemPath::fromUtf16(name);
+        GTEST_SKIP() << "every name has an 8-bit form on this platform";
+    } catch (const NoltException&) {
+    }
+    const TempDir tmp;
+    tmp.writeFile(u8"\u65e5\u672c.dll");
+    tmp.writeFile("a.dll");
+    const FileSystemPath root(tmp.text());
+    const Walk w = walk(root, true);
+    EXPECT_FALSE(w.result);
+    EXPECT_EQ(w.errorText,
+              "610001014, Unicode-Pfad enthaelt Zeichen, die in der FileAPI-Codepage nicht "
+              "vorhanden sind");
+    EXPECT_EQ(w.visited, std::vector<std::string>{(root / "a.dll").getString()});
+}
+
+// Thousands of files in hundreds of directories, walked twice: every search handle is released.
+TEST(DirectoryWalk, ManyEntriesAreWalkedWithoutLeakingHandles) {
+    const TempDir tmp;
+    constexpr int kDirectories = 300;
+    constexpr int kFilesPerDirectory = 10;
+    for (int d = 0; d < kDirectories; ++d) {
+        const std::filesystem::path dir = tmp.makeDirectory("d" + std::to_string(d));
+        for (int f = 0; f < kFilesPerDirectory; ++f) {
+            std::ofstream(dir / ("f" + std::to_string(f) + ".dll"));
+        }
+    }
+    const std::size_t handlesBefore = nolt::test::openHandleCount();
+    for (int round = 0; round < 2; ++round) {
+        const Walk w = walk(FileSystemPath(tmp.text()), true);
+        EXPECT_TRUE(w.result) << w.errorText;
+        EXPECT_EQ(std::set<std::string>(w.visited.begin(), w.visited.end()).size(),
+                  static_cast<std::size_t>(kDirectories * kFilesPerDirectory));
+        EXPECT_EQ(w.visited.size(), static_cast<std::size_t>(kDirectories * kFilesPerDirectory));
+    }
+    EXPECT_EQ(nolt::test::openHandleCount(), handlesBefore);
+}

@@ -1,0 +1,51 @@
+// Platform facts and file-system set-ups that tests of the directory walk need: the platform's
+// own error numbers, links to directories and files, long-path forms and the number of open
+// handles of the process.
+#ifndef TESTS_TESTKIT_FILESYSTEMTESTTOOLS_H
+#define TESTS_TESTKIT_FILESYSTEMTESTTOOLS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace nolt {
+namespace test {
+
+// What a directory search reports for a directory that does not exist (ENOENT; Windows
+// ERROR_PATH_NOT_FOUND).
+std::uint32_t missingDirectoryErrorNumber();
+// What opening a directory without the right to read it reports (EACCES; ERROR_ACCESS_DENIED).
+std::uint32_t accessDeniedErrorNumber();
+
+// Creates a symbolic link (Windows: with the directory flag; under Wine, whose
+// CreateSymbolicLinkW makes nothing, a unix link) at link pointing to target, and checks that the
+// file system reports it as a link to a directory (Windows: reparse-point and directory
+// attributes). False with the reason when the platform cannot make one.
+bool createDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target,
+                         std::string& reason);
+// The same for a link to a file; the target need not exist, but the link must be visible to the
+// file functions (Wine hides dangling unix links).
+bool createFileLink(const std::filesystem::path& link, const std::filesystem::path& target,
+                    std::string& reason);
+
+// Removes a link made by the functions above, never its target. Tests remove their links before
+// their TempDir goes: std::filesystem::remove_all of the Windows build follows directory links
+// (and would walk a link cycle forever).
+void removeLink(const std::filesystem::path& link);
+
+// The form under which the platform's file functions take a path of any length (Windows: the
+// absolute path behind "\\?\"; POSIX: the path itself).
+std::filesystem::path longPathForm(const std::filesystem::path& path);
+
+// Removes a directory tree that holds no links, also where its paths are longer than the
+// classic 260-character Windows limit, which std::filesystem of the Windows build does not pass.
+void removeDeepTree(const std::filesystem::path& directory);
+
+// Open file descriptors (POSIX) or kernel handles (Windows) of this process; 0 if unknown.
+std::size_t openHandleCount();
+
+}  // namespace test
+}  // namespace nolt
+
+#endif

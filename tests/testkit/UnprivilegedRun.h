@@ -1,0 +1,31 @@
+// Runs a piece of test work in a child process that has given up root's privileges, so that a
+// test of an unreadable directory means something when the suite runs as root (root reads every
+// directory). POSIX only: on Windows the run reports that it is not supported.
+#ifndef TESTS_TESTKIT_UNPRIVILEGEDRUN_H
+#define TESTS_TESTKIT_UNPRIVILEGEDRUN_H
+
+#include <functional>
+#include <string>
+
+namespace nolt {
+namespace test {
+
+struct UnprivilegedRun {
+    // False where the platform offers no such run; failure then says why.
+    bool supported = false;
+    // The child confirmed that its real and effective user ids were not 0 before the work ran.
+    bool dropped = false;
+    // The work ran to its end and the child exited normally.
+    bool completed = false;
+    std::string output;
+    std::string failure;
+
+    // Forks; the child drops to user and group 65534 if it is root, checks that it did, runs the
+    // work and sends back what it returns. The work must not use GoogleTest assertions.
+    static UnprivilegedRun of(const std::function<std::string()>& work);
+};
+
+}  // namespace test
+}  // namespace nolt
+
+#endif

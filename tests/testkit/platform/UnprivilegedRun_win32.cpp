@@ -1,0 +1,13 @@
+#include "testkit/UnprivilegedRun.h"
+
+namespace nolt {
+namespace test {
+
+UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>&) {
+    UnprivilegedRun run;
+    run.failure = "no unprivileged child process on Windows (and Wine enforces no access rights)";
+    return run;
+}
+
+}  // namespace test
+}  // namespace nolt
