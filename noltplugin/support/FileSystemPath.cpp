@@ -70,8 +70,9 @@ FileSystemPath FileSystemPath::getCanonicalPath() const {
     }
     std::string canonical;
     if (!platform::fullPath(m_path, canonical)) {
-        throw exception::NoltException(NOLT_FEHLER_DATEIZUGRIFF, "Der Dateipfad von \"" + m_path +
-                                                                     "\" konnte nicht kanonisiert werden");
+        throw exception::NoltException(
+            NOLT_FEHLER_DATEIZUGRIFF,
+            "Der Dateipfad von \"" + m_path + "\" konnte nicht kanonisiert werden");
     }
     return FileSystemPath(canonical);
 }
@@ -82,9 +83,10 @@ std::vector<char16_t> FileSystemPath::toUtf16() const {
     const std::string prefixed = keepAsIs ? canonical : platform::longPathPrefix() + canonical;
     std::vector<char16_t> result;
     if (!platform::toUtf16(prefixed, result)) {
-        throw exception::NoltException(NOLT_FEHLER_ALLGEMEIN, "Fehler bei der Pfadkonvertierung von " +
-                                                                 m_path + " nach UTF-16, Systemfehlercode " +
-                                                                 lastErrorText());
+        const std::string error = lastErrorText();
+        throw exception::NoltException(NOLT_FEHLER_ALLGEMEIN,
+                                       "Fehler bei der Pfadkonvertierung von " + m_path +
+                                           " nach UTF-16, Systemfehlercode " + error);
     }
     return result;
 }
@@ -94,28 +96,28 @@ std::string FileSystemPath::fromUtf16(const char16_t* text) {
     if (text == nullptr) {
         return result;
     }
-    switch (platform::fromUtf16(text, result)) {
-        case platform::Utf16Conversion::ok:
-            return result;
-        case platform::Utf16Conversion::characterMissing:
-            throw exception::NoltException(
-                NOLT_FEHLER_SYSTEMUMGEBUNG,
-                "Unicode-Pfad enthaelt Zeichen, die in der FileAPI-Codepage nicht vorhanden sind");
-        case platform::Utf16Conversion::failed:
-            break;
+    const platform::Utf16Conversion conversion = platform::fromUtf16(text, result);
+    if (conversion == platform::Utf16Conversion::ok) {
+        return result;
     }
+    if (conversion == platform::Utf16Conversion::characterMissing) {
+        throw exception::NoltException(
+            NOLT_FEHLER_SYSTEMUMGEBUNG,
+            "Unicode-Pfad enthaelt Zeichen, die in der FileAPI-Codepage nicht vorhanden sind");
+    }
+    const std::string error = lastErrorText();
     throw exception::NoltException(
         NOLT_FEHLER_ALLGEMEIN,
-        "Fehler bei der Pfadkonvertierung von Unicode- nach Multibyte-Encoding" + lastErrorText());
+        "Fehler bei der Pfadkonvertierung von Unicode- nach Multibyte-Encoding" + error);
 }
 
 FileSystemPath FileSystemPath::getCurrentDirectory() {
     std::string directory;
     if (!platform::currentDirectory(directory)) {
+        const std::string error = lastErrorText();
         throw exception::NoltException(
             NOLT_FEHLER_SYSTEMUMGEBUNG,
-            "Konnte das aktuelle Arbeitsverzeichnis nicht ermitteln, Systemfehlercode " +
-                lastErrorText());
+            "Konnte das aktuelle Arbeitsverzeichnis nicht ermitteln, Systemfehlercode " + error);
     }
     return FileSystemPath(directory);
 }

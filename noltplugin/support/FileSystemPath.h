@@ -15,7 +15,7 @@ namespace nolt {
 namespace util {
 
 class NOLTAPI_EXPORT FileSystemPath {
-public:
+  public:
     FileSystemPath() = default;
     // On Windows every '/' of the text becomes '\'.
     FileSystemPath(const std::string& text);  // NOLINT(google-explicit-constructor)
@@ -53,7 +53,7 @@ public:
     static FileSystemPath getModuleFileName(const void* address = nullptr);
     static FileSystemPath getModuleDirectory(const void* address = nullptr);
 
-private:
+  private:
     std::string m_path;
 };
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <noltapi/NoltPluginInitException.h>
+#include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/NoltException.h>
 
 using nolt::exception::NoltException;
@@ -44,7 +45,6 @@ TEST(NoltException, CodesOutsideTheNamedOnesPassThrough) {
     EXPECT_EQ(static_cast<int>(e.getFehlercode()), -7);
 }
 
-// NoltPluginInitException is thrown inside noltapi's code and caught here, in another module.
 TEST(NoltException, PluginInitExceptionIsCaughtByTheBaseTypes) {
     try {
         throw NoltPluginInitException(NOLT_FEHLER_PLUGIN_VERSION, "Version passt nicht");
@@ -56,5 +56,24 @@ TEST(NoltException, PluginInitExceptionIsCaughtByTheBaseTypes) {
         throw NoltException(NOLT_FEHLER_ALLGEMEIN, "allgemein");
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "allgemein");
+    }
+}
+
+// The path code lives in noltapi: its exception crosses the library boundary and is caught here
+// by the base types.
+TEST(NoltException, ThrownInsideNoltapiIsCaughtByTheBaseTypes) {
+    const nolt::util::FileSystemPath unusable(std::string("a\0b", 3));
+    try {
+        unusable.getCanonicalPath();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        const auto* const coded = dynamic_cast<const NoltException*>(&e);
+        ASSERT_NE(coded, nullptr);
+        EXPECT_EQ(coded->getFehlercode(), 610001053);
+        EXPECT_EQ(coded->getFehlertext(),
+                  std::string("Der Dateipfad von \"a\0b\" konnte nicht kanonisiert werden", 55));
+        // what() serves the message itself.
+        EXPECT_EQ(static_cast<const void*>(e.what()),
+                  static_cast<const void*>(coded->getFehlertext().c_str()));
     }
 }

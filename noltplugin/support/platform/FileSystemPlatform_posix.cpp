@@ -20,6 +20,31 @@ const char* const kFrameworkLibraryName = "libnoltplugin.so";
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
+// The file of the running program, empty when /proc is not there.
+std::string executableFileName() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            return std::string();
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// A file name the loader reported, made absolute over the current directory if it is relative;
+// empty when that fails.
+std::string absoluteName(const std::string& name) {
+    if (name.empty() || name[0] == '/') {
+        return name;
+    }
+    std::string absolute;
+    return fullPath(name, absolute) ? absolute : std::string();
+}
+
 }  // namespace
 
 std::uint32_t lastErrorNumber() { return static_cast<std::uint32_t>(errno); }
@@ -140,19 +165,19 @@ Utf16Conversion fromUtf16(const char16_t* text, std::string& result) {
 
 std::string moduleFileName(const void* address) {
     Dl_info info{};
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+    link_map* map = nullptr;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
         return std::string();
     }
-    std::string name = info.dli_fname;
-    if (!name.empty() && name[0] != '/') {
-        // The main program may be reported by the name it was started with.
-        std::string absolute;
-        if (!fullPath(name, absolute)) {
-            return std::string();
+    if (map != nullptr && (map->l_name == nullptr || map->l_name[0] == '\0')) {
+        // The main program: the loader knows it by the name it was started with, which may be a
+        // bare name looked up on PATH; the kernel knows its file.
+        const std::string executable = executableFileName();
+        if (!executable.empty()) {
+            return executable;
         }
-        name = absolute;
     }
-    return name;
+    return info.dli_fname != nullptr ? absoluteName(info.dli_fname) : std::string();
 }
 
 std::string frameworkModuleFileName() {
@@ -166,11 +191,7 @@ std::string frameworkModuleFileName() {
         name = map->l_name;
     }
     dlclose(handle);
-    if (!name.empty() && name[0] != '/') {
-        std::string absolute;
-        name = fullPath(name, absolute) ? absolute : std::string();
-    }
-    return name;
+    return absoluteName(name);
 }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <memory>
+#include <utility>
+
+#include <noltplugin/support/PathAlgebra.h>
 
 namespace nolt {
 namespace util {
@@ -15,10 +17,6 @@ const char* const kFrameworkLibraryName = "noltplugin.dll";
 constexpr int kMaxPathLength = 32767;
 
 UINT fileApiCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
-
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
 
 // The module file name by the growing-buffer protocol of GetModuleFileNameA.
 std::string fileNameOfModule(HMODULE module) {
@@ -39,24 +37,47 @@ std::string fileNameOfModule(HMODULE module) {
 std::uint32_t lastErrorNumber() { return GetLastError(); }
 
 bool currentDirectory(std::string& result) {
-    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
-    if (needed == 0) {
-        return false;
+    DWORD size = GetCurrentDirectoryA(0, nullptr);
+    while (size != 0) {
+        std::vector<char> buffer(size, '\0');
+        const DWORD length = GetCurrentDirectoryA(size, buffer.data());
+        if (length == 0) {
+            break;
+        }
+        if (length < size) {
+            result.assign(buffer.data(), length);
+            return true;
+        }
+        // The directory changed between the calls and needs more room now.
+        size = length;
     }
-    std::vector<char> buffer(needed + 1, '\0');
-    if (GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data()) == 0) {
-        return false;
-    }
-    result.assign(buffer.data());
-    return true;
+    return false;
 }
 
 bool fullPath(const std::string& text, std::string& result) {
-    const std::unique_ptr<char, FreeDeleter> full(_fullpath(nullptr, text.c_str(), kMaxPathLength));
-    if (!full) {
+    if (text.find('\0') != std::string::npos) {
+        // The C function would see only the text before the zero.
+        SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    result.assign(full.get());
+    std::vector<char> buffer(kMaxPathLength + 1, '\0');
+    if (_fullpath(buffer.data(), text.c_str(), kMaxPathLength) != nullptr) {
+        result.assign(buffer.data());
+        return true;
+    }
+    // _fullpath rests on the ANSI GetFullPathNameA, which fails on texts and results of MAX_PATH
+    // characters or more (error 206), while such paths are valid behind the long-path prefix. For
+    // them the same form is computed lexically.
+    std::string directory;
+    if (!currentDirectory(directory)) {
+        return false;
+    }
+    std::string folded = path::lexicalAbsoluteWindows(text, directory);
+    const bool tooLongForTheAnsiFunctions = text.size() >= MAX_PATH || folded.size() >= MAX_PATH;
+    if (!tooLongForTheAnsiFunctions || folded.size() > static_cast<std::size_t>(kMaxPathLength)) {
+        return false;
+    }
+    result = std::move(folded);
     return true;
 }
 
@@ -79,18 +100,22 @@ Utf16Conversion fromUtf16(const char16_t* text, std::string& result) {
         wide += static_cast<wchar_t>(*p);
     }
     const UINT codePage = fileApiCodePage();
-    // WideCharToMultiByte rejects the default-character flag for UTF-8, where every character
-    // has a form anyway.
+    // For UTF-8 WideCharToMultiByte takes no default-character flag, as every character has a
+    // form; only a lone surrogate has none, which WC_ERR_INVALID_CHARS reports instead of
+    // replacing it silently.
     const bool utf8 = (codePage == CP_ACP ? GetACP() : GetOEMCP()) == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : 0;
     BOOL usedDefault = FALSE;
     BOOL* const usedDefaultFlag = utf8 ? nullptr : &usedDefault;
-    const int needed = WideCharToMultiByte(codePage, 0, wide.c_str(), -1, nullptr, 0, nullptr,
+    const int needed = WideCharToMultiByte(codePage, flags, wide.c_str(), -1, nullptr, 0, nullptr,
                                            usedDefaultFlag);
     if (needed == 0) {
-        return Utf16Conversion::failed;
+        return utf8 && GetLastError() == ERROR_NO_UNICODE_TRANSLATION
+                   ? Utf16Conversion::characterMissing
+                   : Utf16Conversion::failed;
     }
     std::vector<char> buffer(static_cast<std::size_t>(needed), '\0');
-    if (WideCharToMultiByte(codePage, 0, wide.c_str(), -1, buffer.data(), needed, nullptr,
+    if (WideCharToMultiByte(codePage, flags, wide.c_str(), -1, buffer.data(), needed, nullptr,
                             usedDefaultFlag) == 0) {
         return Utf16Conversion::failed;
     }
