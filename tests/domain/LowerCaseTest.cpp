@@ -113,6 +113,16 @@ TEST(LowerCaseMapping, LowerCasesEveryMappedLetterAsUtf8) {
     }
 }
 
+TEST(LowerCaseMapping, ComparisonTreatsEveryMappedLetterAsItsPartner) {
+    for (const auto& pair : kExpectedPairs) {
+        const std::string upper = "x" + utf8(pair.first) + "Y";
+        const std::string lower = "x" + utf8(pair.second) + "y";
+        EXPECT_EQ(compareLowerUtf8(upper, lower), 0) << std::hex << "U+" << pair.first;
+        EXPECT_EQ(compareLowerUtf8(utf8(pair.first), utf8(pair.second)), 0)
+            << std::hex << "U+" << pair.first;
+    }
+}
+
 TEST(LowerCaseMapping, LeavesEveryOtherCharacterUnchangedAsUtf8) {
     for (char32_t code = 0x80; code < 0x10000; ++code) {
         if ((code >= 0xD800 && code <= 0xDFFF) || kExpectedPairs.count(code) != 0) {
