@@ -57,12 +57,15 @@ std::string openFailure(const FileSystemPath& directory, std::uint32_t number) {
            " konnte nicht geoeffnet werden, Systemfehlercode " + toDecimalString(number);
 }
 
-// A tree three directory levels deep, with an empty directory, as paths relative to its root.
+// A tree three directory levels deep, with an empty directory g.
 class DirectoryWalkTree : public ::testing::Test {
   protected:
+    static constexpr const char* kFiles[] = {"a.dll",        "b/b1.dll",     "b/c/c1.dll",
+                                             "b/c/d/d1.dll", "b/c/d/d2.dll", "b/c/c2.dll",
+                                             "b/b2.dll",     "e.dll",        "f/f1.dll"};
+
     void SetUp() override {
-        for (const char* file : {"a.dll", "b/b1.dll", "b/c/c1.dll", "b/c/d/d1.dll", "b/c/d/d2.dll",
-                                 "b/c/c2.dll", "b/b2.dll", "e.dll", "f/f1.dll"}) {
+        for (const char* file : kFiles) {
             tmp.writeFile(file);
         }
         tmp.makeDirectory("g");
@@ -82,8 +85,7 @@ class DirectoryWalkTree : public ::testing::Test {
 
     std::set<std::string> allFiles() const {
         std::set<std::string> files;
-        for (const char* file : {"a.dll", "b/b1.dll", "b/c/c1.dll", "b/c/d/d1.dll", "b/c/d/d2.dll",
-                                 "b/c/c2.dll", "b/b2.dll", "e.dll", "f/f1.dll"}) {
+        for (const char* file : kFiles) {
             files.insert(at(file).getString());
         }
         return files;
@@ -355,6 +357,30 @@ TEST(DirectoryWalk, NameWithoutEightBitFormIsReportedAndTheWalkGoesOn) {
               "610001014, Unicode-Pfad enthaelt Zeichen, die in der FileAPI-Codepage nicht "
               "vorhanden sind");
     EXPECT_EQ(w.visited, std::vector<std::string>{(root / "a.dll").getString()});
+}
+
+// Deeper than the 260 characters of the classic Windows limit: the search takes the long-path
+// form, the callback gets the plain path.
+TEST(DirectoryWalk, PathsLongerThanTheClassicLimitAreWalked) {
+    const TempDir tmp;
+    std::filesystem::path deep = tmp.path();
+    FileSystemPath expected(tmp.text());
+    while (expected.getString().size() < 300) {
+        deep /= "ein-recht-langer-verzeichnisname";
+        expected = expected / "ein-recht-langer-verzeichnisname";
+    }
+    // Removed here: the TempDir's own removal does not reach that deep on Windows.
+    struct RemoveDeepTree {
+        std::filesystem::path top;
+        ~RemoveDeepTree() { nolt::test::removeDeepTree(top); }
+    } const removeDeepTree{tmp.path() / "ein-recht-langer-verzeichnisname"};
+    std::filesystem::create_directories(nolt::test::longPathForm(deep));
+    std::ofstream(nolt::test::longPathForm(deep / "tief.dll")) << "x";
+    expected = expected / "tief.dll";
+    ASSERT_GT(expected.getString().size(), 260U);
+    const Walk w = walk(FileSystemPath(tmp.text()), true);
+    EXPECT_TRUE(w.result) << w.errorText;
+    EXPECT_EQ(w.visited, std::vector<std::string>{expected.getString()});
 }
 
 // Thousands of files in hundreds of directories, walked twice: every search handle is released.
