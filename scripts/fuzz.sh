@@ -29,8 +29,17 @@ find_compiler() {
     return 1
 }
 
-cxx=$(find_compiler "${NOLT_FUZZ_CXX:-}" clang++ clang++-14) || cxx=""
-cc=$(find_compiler "${NOLT_FUZZ_CC:-}" clang clang-14) || cc=""
+# Compilers named in the environment are used alone; otherwise the first clang found.
+if [ -n "${NOLT_FUZZ_CXX:-}" ]; then
+    cxx=$(find_compiler "$NOLT_FUZZ_CXX") || cxx=""
+else
+    cxx=$(find_compiler clang++ clang++-14) || cxx=""
+fi
+if [ -n "${NOLT_FUZZ_CC:-}" ]; then
+    cc=$(find_compiler "$NOLT_FUZZ_CC") || cc=""
+else
+    cc=$(find_compiler clang clang-14) || cc=""
+fi
 probe_dir=$(mktemp -d)
 trap 'rm -rf "$probe_dir"' EXIT
 if [ -z "$cxx" ] || [ -z "$cc" ] ||

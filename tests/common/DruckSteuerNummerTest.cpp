@@ -24,6 +24,8 @@ TEST_P(FormatStNr, GivesThePrintedForm) {
     std::string out = "vorher";
     Format_StNr(GetParam().input, out);
     EXPECT_EQ(out, GetParam().printed);
+    // Only the first 13 characters ever count, so both functions agree on every input.
+    EXPECT_EQ(getDruckSteuerNummer(GetParam().input), GetParam().printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Example{"ZeroAtFifthIsNotCopied", std::string("24FF\0BBBUUUUP", 13),
                               "FF BBB UUUUP"},
                       Example{"ZeroInStateNumber", std::string("2\0FF0BBBUUUUP", 13), ""},
-                      Example{"LongInputUsesFirstThirteen", "28FF0BBBUUUUPXYZ", "FFBBB/UUUUP"}),
+                      Example{"LongInputUsesFirstThirteen", "28FF0BBBUUUUPXYZ", "FFBBB/UUUUP"},
+                      Example{"BayernSixteen", "91FF0BBBUUUUPXYZ", "1FF/BBB/UUUUP"},
+                      Example{"BayernCut", "91FF0B", "1FF/B/"}),
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 TEST(FormatStNrOutput, ReplacesEarlierTextAlsoByTheEmptyResult) {
