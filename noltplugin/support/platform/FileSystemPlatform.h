@@ -17,15 +17,21 @@ std::uint32_t lastErrorNumber();
 
 bool currentDirectory(std::string& result);
 
-// Windows: _fullpath; POSIX: the lexical absolute form over the current directory.
+// Windows: _fullpath, and for paths too long for the ANSI functions the same form computed
+// lexically; POSIX: the lexical absolute form over the current directory. A text with a zero
+// character fails.
 bool fullPath(const std::string& text, std::string& result);
 
 // The prefix that lets the wide file functions take long paths ("\\?\" on Windows, none on
 // POSIX), for a canonical path that does not begin with two backslashes.
 const char* longPathPrefix();
 
+// Windows: from the file-API code page; POSIX: from UTF-8, failing with EILSEQ on invalid bytes.
+// The result ends with a zero.
 bool toUtf16(const std::string& text, std::vector<char16_t>& result);
 
+// Into the file-API code page (Windows) or UTF-8 (POSIX); characterMissing for a character
+// that has no form there, a lone surrogate included.
 enum class Utf16Conversion { ok, failed, characterMissing };
 Utf16Conversion fromUtf16(const char16_t* text, std::string& result);
 
