@@ -1,12 +1,24 @@
 #include <noltplugin/extensions/NOlTServiceErweiterung.h>
 
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
 #include <noltapi/SharedLib.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/support/LogLine.h>
+#include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/TraceScope.h>
 
 using nolt::noltplugin::iface::IService;
+
+namespace {
+
+enum class Fehler { keiner, speicher, nolt, standard, unbekannt };
+
+}  // namespace
 
 NOlTServiceErweiterung::NOlTServiceErweiterung(const tag_erweiterung_typ typ_,
                                                const std::string& factoryName_)
@@ -36,8 +48,14 @@ IService* NOlTServiceErweiterung::holeService() {
         return nullptr;
     }
     plugin->notifyUse();
-    // From here on the use is held; every way out that hands out no object gives it back.
+    // From here on the use is held; every way out that hands out no object gives it back. An
+    // exception of the plugin's code may refer to the library's own code, and giving the use back
+    // may unload the library: it is ended here, while the library is loaded, and passed on as a
+    // copy made here.
     IService* dienst = nullptr;
+    Fehler fehler = Fehler::keiner;
+    std::optional<nolt::exception::NoltException> noltFehler;
+    std::string fehlertext;
     try {
         nolt::tools::SharedLib* const lib = plugin->getSharedLib();
         void* const symbol = lib->getSymbol(factoryName);
@@ -52,17 +70,37 @@ IService* NOlTServiceErweiterung::holeService() {
             ++ausgegeben;
             return dienst;
         }
+    } catch (const std::bad_alloc&) {
+        fehler = Fehler::speicher;
+    } catch (const nolt::exception::NoltException& e) {
+        fehler = Fehler::nolt;
+        noltFehler.emplace(e);
+    } catch (const std::exception& e) {
+        fehler = Fehler::standard;
+        fehlertext = e.what();
     } catch (...) {
-        // Listing failed for lack of memory, or the factory threw. An object made for the
-        // framework to destroy cannot reach anyone now.
-        if (dienst != nullptr && istFlagGesetzt(NOLT_ERWEITERUNG_FLAG_SERVICE_ZERSTOEREN) &&
-            instanzen.find(dienst) == instanzen.end()) {
-            delete dienst;
-        }
-        plugin->release();
-        throw;
+        fehler = Fehler::unbekannt;
+    }
+    if (fehler != Fehler::keiner && dienst != nullptr &&
+        istFlagGesetzt(NOLT_ERWEITERUNG_FLAG_SERVICE_ZERSTOEREN) &&
+        instanzen.find(dienst) == instanzen.end()) {
+        // Made for the framework to destroy, but it could not be listed: nobody else can reach it.
+        delete dienst;
     }
     plugin->release();
+    switch (fehler) {
+        case Fehler::speicher:
+            throw std::bad_alloc();
+        case Fehler::nolt:
+            throw nolt::exception::NoltException(*noltFehler);
+        case Fehler::standard:
+            throw std::runtime_error(fehlertext);
+        case Fehler::unbekannt:
+            throw std::runtime_error("Die Fabrikfunktion " + factoryName +
+                                     " warf eine unbekannte Ausnahme");
+        case Fehler::keiner:
+            break;
+    }
     return nullptr;
 }
 

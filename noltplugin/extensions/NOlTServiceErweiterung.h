@@ -23,9 +23,10 @@ class NOLTPLUGIN_EXPORT NOlTServiceErweiterung : public NOlTErweiterung {
     const std::string& getServiceFactoryName() const { return factoryName; }
 
     // A service object of the plugin, or null when the library or the factory function cannot be
-    // had or the factory returns null; the use of the plugin is then given back. An exception of
-    // the factory passes through, also after the use was given back. Null on an extension that
-    // no record has adopted.
+    // had or the factory returns null; the use of the plugin is then given back. So it is when the
+    // factory throws: the exception passes on as a copy made by the framework (std::bad_alloc,
+    // NoltException, otherwise std::runtime_error with its text). Null on an extension that no
+    // record has adopted.
     nolt::noltplugin::iface::IService* holeService();
     // Takes back an object this extension handed out. An object that is not listed (never handed
     // out here, already given back, null) is reported at level 3 and changes nothing. With flag 0

@@ -1,0 +1,152 @@
+// The extension registry of the process. It owns the plugin manager and is its observer: every
+// plugin the manager loads has its extensions filed here, under one key per case type and period
+// (check, field-info data and print-template services) or per processing-information key, and
+// removed again before the manager deletes the plugin. The core library asks it which extension
+// serves a case type and period. Created by the first getInstanz(), destroyed when the library is
+// unloaded, after the registered dependents were told.
+#ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
+#define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <noltplugin/domain/Unterfallart.h>
+#include <noltplugin/domain/Veranlagungszeitraum.h>
+#include <noltplugin/domain/Verarbeitungsinformationsschluessel.h>
+#include <noltplugin/extensions/NOlTDruckvorlagenServiceErweiterung.h>
+#include <noltplugin/extensions/NOlTErweiterung.h>
+#include <noltplugin/extensions/NOlTFeldInfoDatenServiceErweiterung.h>
+#include <noltplugin/extensions/NOlTUaVzServiceErweiterung.h>
+#include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
+#include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
+#include <noltplugin/noltplugin_export.h>
+#include <noltplugin/plugin/IPluginObserver.h>
+#include <noltplugin/plugin/NOlTPluginManager.h>
+#include <noltplugin/registry/ErweiterungsSchluessel.h>
+#include <noltplugin/registry/INotificationObject.h>
+#include <noltplugin/registry/tag_erweiterung_typ.h>
+
+class NoltPlugin;
+class NoltErweiterungsManagerTestZugang;
+
+class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
+  public:
+    NoltErweiterungsManager(const NoltErweiterungsManager&) = delete;
+    NoltErweiterungsManager& operator=(const NoltErweiterungsManager&) = delete;
+
+    // The registry, created on the first call with a plugin manager that loads every plugin of
+    // the library's own directory. The first call must complete before other threads call in. If
+    // creating the plugin manager throws, the exception passes and the next call tries again.
+    static NoltErweiterungsManager* getInstanz();
+
+    NOlTPluginManager& getPluginManager();
+
+    // Files the extensions of a version-1 plugin; on failure (lack of memory) everything filed
+    // for the plugin is undone before the exception passes.
+    void pluginErzeugt(NoltPlugin* plugin) override;
+    // Removes the entries under the plugin's keys, whatever extension holds them.
+    void pluginZerstoert(NoltPlugin* plugin) override;
+
+    // Dependents are told at library unload, in the order of addition; null and repeated
+    // pointers are kept as given. They may add or remove dependents while being told: one
+    // removed before its turn is not told, one added then is not told either.
+    static void addDependingObject(nolt::noltplugin::INotificationObject* object);
+    // Removes the first entry of the pointer; false when there is none.
+    static bool removeDependingObject(const nolt::noltplugin::INotificationObject* object);
+
+    // The extension of the kind filed for the case type and the period's year, else for the
+    // case type and the not-set period; null if there is none. Allocates nothing. Instances:
+    // <NOlTValidierungsServiceErweiterung, 1> and <NOlTFeldInfoDatenServiceErweiterung, 2>.
+    template <typename Erweiterung, std::int32_t Typ>
+    Erweiterung* findeServiceErweiterung(const Unterfallart& unterfallart,
+                                         const Veranlagungszeitraum& zeitraum) const;
+    NOlTDruckvorlagenServiceErweiterung* findeDruckvorlagenServiceErweiterung(
+        const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const;
+    // Procedure and data type must match exactly; only the period falls back to the not-set one.
+    NOlTVerarbeitungsinformationserweiterung* findeVerarbeitungsinformationserweiterung(
+        const std::string& verfahren, const std::string& datenart, const Unterfallart& unterfallart,
+        const Veranlagungszeitraum& zeitraum) const;
+    // Whether any extension is filed under the type for the case type and period (with the same
+    // fallback); processing-information extensions are not filed that way.
+    bool istUnterfallartUndJahrUnterstuetzt(const tag_erweiterung_typ& typ,
+                                            const Unterfallart& unterfallart,
+                                            const Veranlagungszeitraum& zeitraum) const;
+    // One element per key of a print-template extension, in key order.
+    std::vector<NOlTDruckvorlagenServiceErweiterung*>
+    getRegistrierteDruckvorlagenServiceErweiterungen() const;
+    std::vector<Verarbeitungsinformationsschluessel> getVerarbeitungsinformationsschluessel() const;
+    // Always false.
+    bool verarbeitungsinformationserweiterungDurchVerfahrenBestimmt(
+        const std::string& verfahren) const;
+    // Always false.
+    bool verarbeitungsinformationserweiterungDurchVerfahrenUndDatenartBestimmt(
+        const std::string& verfahren, const std::string& datenart) const;
+
+  private:
+    class Prozesszustand;
+    class Protokoll;
+    friend class Prozesszustand;
+    friend class NoltErweiterungsManagerTestZugang;
+
+    // The parts of a key that its order reads, for lookups that copy nothing.
+    struct SchluesselSicht {
+        tag_erweiterung_typ typ;
+        std::int32_t jahr;
+        const Unterfallart* unterfallart;
+    };
+    struct SchluesselOrdnung {
+        using is_transparent = void;
+        bool operator()(const ErweiterungsSchluessel& a, const ErweiterungsSchluessel& b) const {
+            return a < b;
+        }
+        bool operator()(const ErweiterungsSchluessel& a, const SchluesselSicht& b) const {
+            return a.compare(b.typ, b.jahr, *b.unterfallart) < 0;
+        }
+        bool operator()(const SchluesselSicht& a, const ErweiterungsSchluessel& b) const {
+            return b.compare(a.typ, a.jahr, *a.unterfallart) > 0;
+        }
+    };
+    using ErweiterungsMap = std::map<ErweiterungsSchluessel, NOlTErweiterung*, SchluesselOrdnung>;
+    using VerarbeitungsinformationsMap =
+        std::map<Verarbeitungsinformationsschluessel, NOlTErweiterung*>;
+
+    NoltErweiterungsManager();
+    virtual ~NoltErweiterungsManager();
+
+    NOlTErweiterung* findeEintrag(tag_erweiterung_typ typ, const Unterfallart& unterfallart,
+                                  const Veranlagungszeitraum& zeitraum) const;
+    void registriereVerarbeitungsinformation(NOlTErweiterung* erweiterung, Protokoll& protokoll);
+    void registriereService(NOlTUaVzServiceErweiterung* erweiterung, Protokoll& protokoll);
+    void fileSchluessel(NOlTErweiterung* erweiterung, const Unterfallart& unterfallart,
+                        const Veranlagungszeitraum& zeitraum, Protokoll& protokoll);
+    // Raises (+1) or lowers (-1) the two counts of the key; records the change when a protocol
+    // is given.
+    void zaehle(const Verarbeitungsinformationsschluessel& schluessel, std::int32_t schritt,
+                Protokoll* protokoll);
+    // Test hook: fails with std::bad_alloc before the next new entry once this many entries were
+    // made (then it is spent); -1, the default, never. Nothing in the framework arms it.
+    void pruefeSpeichermangel();
+
+    ErweiterungsMap erweiterungen;
+    VerarbeitungsinformationsMap verarbeitungsinformationen;
+    std::map<std::string, std::int32_t> verfahrenAnzahl;
+    std::map<std::pair<std::string, std::string>, std::int32_t> verfahrenDatenartAnzahl;
+    // Owned.
+    NOlTPluginManager* pluginManager;
+    // The plugin whose failed registration was undone: the manager's report of its end that
+    // follows has nothing left to remove.
+    const NoltPlugin* zurueckgenommen;
+    std::int32_t speichermangelNachEintraegen;
+};
+
+extern template NOLTPLUGIN_EXPORT NOlTValidierungsServiceErweiterung*
+NoltErweiterungsManager::findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
+    const Unterfallart&, const Veranlagungszeitraum&) const;
+extern template NOLTPLUGIN_EXPORT NOlTFeldInfoDatenServiceErweiterung*
+NoltErweiterungsManager::findeServiceErweiterung<NOlTFeldInfoDatenServiceErweiterung, 2>(
+    const Unterfallart&, const Veranlagungszeitraum&) const;
+
+#endif

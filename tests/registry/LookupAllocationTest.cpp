@@ -1,0 +1,83 @@
+// Its own program: it replaces the global operator new to count heap allocations. A lookup in a
+// registry of 10,000 keys with numbered case types must not allocate.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <noltplugin/registry/NoltErweiterungsManager.h>
+
+#include "registry/RegistryTestSupport.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+void* allocateOrThrow(std::size_t size) {
+    ++g_allocations;
+    void* const memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    return memory;
+}
+
+// On Windows the replacement does not reach allocations inside noltplugin.dll.
+#ifdef _WIN32
+constexpr bool kCounterSeesLibraryAllocations = false;
+#else
+constexpr bool kCounterSeesLibraryAllocations = true;
+#endif
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
+    if (!kCounterSeesLibraryAllocations) {
+        GTEST_SKIP() << "allocations inside the framework library are not visible here";
+    }
+    const nolt::test::TempDir leer;
+    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
+    registry->getPluginManager().setPluginSuchPfad(leer.text());
+    NOlTUaVzServiceErweiterung::Abdeckung abdeckung;
+    for (std::int32_t ufa = 1; ufa <= 10000; ++ufa) {
+        abdeckung[Unterfallart(ufa)] = {nolt::test::zeitraum(2023)};
+    }
+    nolt::test::TestRecord record("nirgends/noltcheck.so");
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(abdeckung));
+    registry->pluginErzeugt(&record);
+    // Periods with long texts and case types made before counting: only the lookups count.
+    std::vector<Unterfallart> gefragt;
+    for (std::int32_t ufa = 1; ufa <= 10000; ufa += 7) {
+        gefragt.emplace_back(ufa);
+    }
+    const Veranlagungszeitraum treffer(0, 2023, 0, 0, 0,
+                                       "Veranlagungszeitraum 2023 mit langem Text", 0);
+    const Veranlagungszeitraum fehlt(0, 2024, 0, 0, 0, "Veranlagungszeitraum 2024 mit langem Text",
+                                     0);
+
+    std::size_t gefunden = 0;
+    const long vorher = g_allocations.load();
+    for (const Unterfallart& ufa : gefragt) {
+        gefunden += registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
+                        ufa, treffer) != nullptr;
+        gefunden += registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
+                        ufa, fehlt) != nullptr;
+        gefunden += registry->istUnterfallartUndJahrUnterstuetzt(NOLT_CHECK_SERVICE_ERWEITERUNG,
+                                                                 ufa, treffer)
+                        ? 1
+                        : 0;
+    }
+    const long allokationen = g_allocations.load() - vorher;
+    EXPECT_EQ(allokationen, 0);
+    EXPECT_EQ(gefunden, 2 * gefragt.size());
+    registry->pluginZerstoert(&record);
+}

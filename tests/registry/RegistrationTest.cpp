@@ -1,0 +1,358 @@
+// Registration, queries and deregistration on the process's registry, with plugin records that the
+// tests make themselves. The registry searches an empty directory, so it holds only what a test
+// files; each test takes its records out again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iomanip>
+#include <list>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <noltplugin/registry/NoltErweiterungsManager.h>
+
+#include "registry/RegistryAccess.h"
+#include "registry/RegistryTestSupport.h"
+#include "testkit/RecordingLogger.h"
+#include "testkit/TempDir.h"
+
+using nolt::test::RecordingLogger;
+using nolt::test::TestRecord;
+using nolt::test::zeitraum;
+using Zugang = NoltErweiterungsManagerTestZugang;
+
+namespace {
+
+std::string adresse(const void* zeiger) {
+    std::ostringstream out;
+    out << std::hex << std::uppercase << std::setfill('0') << std::setw(sizeof(void*) * 2)
+        << reinterpret_cast<std::uintptr_t>(zeiger);
+    return out.str();
+}
+
+// A record of another plugin interface version.
+class FremdeVersion : public NoltPlugin {
+  public:
+    FremdeVersion()
+        : NoltPlugin(static_cast<nolt::plugin2::iface::NoltPluginVersion>(2),
+                     std::make_unique<nolt::tools::SharedLib>(
+                         nolt::util::FileSystemPath("nirgends/x.so"), false)) {}
+    void notifyUse() override {}
+    void release() override {}
+
+  protected:
+    void initialize() override {}
+};
+
+class Registration : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static const nolt::test::TempDir leer;
+        m_registry = NoltErweiterungsManager::getInstanz();
+        ASSERT_NE(m_registry, nullptr);
+        m_registry->getPluginManager().setPluginSuchPfad(leer.text());
+        ASSERT_EQ(Zugang::erweiterungen(*m_registry).size(), 0u);
+    }
+
+    void TearDown() override {
+        for (const auto& record : m_records) {
+            m_registry->pluginZerstoert(record.get());
+        }
+        EXPECT_TRUE(Zugang::erweiterungen(*m_registry).empty());
+    }
+
+    TestRecord& plugin(const std::string& version = "38, 4, 2, 0") {
+        m_records.push_back(std::make_unique<TestRecord>("nirgends/noltcheck.so", version));
+        return *m_records.back();
+    }
+
+    NOlTValidierungsServiceErweiterung* check(const Unterfallart& ufa,
+                                              const Veranlagungszeitraum& vz) const {
+        return m_registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(ufa, vz);
+    }
+
+    NoltErweiterungsManager* m_registry = nullptr;
+    std::vector<std::unique_ptr<TestRecord>> m_records;
+};
+
+NOlTVerarbeitungsinformationserweiterung verarbeitung(const std::string& verfahren,
+                                                      const std::string& datenart,
+                                                      const Unterfallart& ufa,
+                                                      const Veranlagungszeitraum& vz) {
+    NOlTVerarbeitungsinformationserweiterung e;
+    e.fuegeAnwendungsfallHinzu(verfahren, datenart, ufa, vz);
+    return e;
+}
+
+}  // namespace
+
+TEST_F(Registration, FilesOneKeyPerCaseTypeAndPeriodWithOneLinePerCaseType) {
+    TestRecord& record = plugin();
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(
+        NOlTUaVzServiceErweiterung::Abdeckung{{Unterfallart(10), {zeitraum(2018), zeitraum(2019)}},
+                                              {Unterfallart(11), {zeitraum(2019)}}}));
+    const NOlTErweiterung* const e = record.listeErweiterungen().front();
+    RecordingLogger logger(2);
+    m_registry->pluginErzeugt(&record);
+
+    EXPECT_EQ(Zugang::stand(*m_registry).service.size(), 3u);
+    const std::string anfang = "NoltErweiterungsManager: Registriere Erweiterung(" + adresse(e) +
+                               ",NOLT_CHECK_SERVICE_ERWEITERUNG) : ua=";
+    EXPECT_EQ(logger.texts(2),
+              (std::vector<std::string>{anfang + "10 vz=2018,2019", anfang + "11 vz=2019"}));
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2018)), e);
+    EXPECT_EQ(check(Unterfallart(11), zeitraum(2019)), e);
+    EXPECT_EQ(check(Unterfallart(11), zeitraum(2018)), nullptr);
+}
+
+TEST_F(Registration, SameYearTwiceInOneListWritesTheConflictLineAndKeepsTheEntry) {
+    TestRecord& record = plugin();
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(
+        Unterfallart(10), std::list<Veranlagungszeitraum>{zeitraum(2021), zeitraum(2021, 0, 5)}));
+    RecordingLogger logger(2);
+    m_registry->pluginErzeugt(&record);
+    EXPECT_EQ(Zugang::stand(*m_registry).service.size(), 1u);
+    ASSERT_EQ(logger.texts(2).size(), 2u);
+    EXPECT_EQ(
+        logger.texts(2)[1],
+        "ErweiterungsManager: Es existiert schon eine Erweiterung mit dem Schluessel: "
+        "NOLT_CHECK_SERVICE_ERWEITERUNG/10/2021 nutze die Erweiterung mit der hoeheren Version.");
+}
+
+TEST_F(Registration, CompetingKeysGoToTheHigherProductVersionOtherwiseToTheFirst) {
+    const struct {
+        const char* erste;
+        const char* zweite;
+        bool zweiteGewinnt;
+    } faelle[] = {{"38, 4, 2, 0", "38, 4, 2, 0", false},
+                  {"38, 4, 2, 0", "38, 4, 2, 1", true},
+                  {"38, 4, 2, 1", "38, 4, 2, 0", false},
+                  {"38.4.2.0", "38, 4, 2, 0", false}};
+    for (const auto& fall : faelle) {
+        TestRecord& a = plugin(fall.erste);
+        TestRecord& b = plugin(fall.zweite);
+        a.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2021)));
+        b.addErweiterung(NOlTValidierungsServiceErweiterung(
+            Unterfallart(10), Veranlagungszeitraum(3, 2021, 1, 1, 1, "B2021", 0)));
+        RecordingLogger logger(2);
+        m_registry->pluginErzeugt(&a);
+        m_registry->pluginErzeugt(&b);
+        const NOlTErweiterung* const gewinner =
+            (fall.zweiteGewinnt ? b : a).listeErweiterungen().front();
+        EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), gewinner)
+            << fall.erste << " / " << fall.zweite;
+        EXPECT_EQ(b.listeErweiterungen().size(), 1u);
+        EXPECT_EQ(logger.texts(2).back(),
+                  "ErweiterungsManager: Es existiert schon eine Erweiterung mit dem Schluessel: "
+                  "NOLT_CHECK_SERVICE_ERWEITERUNG/10/B2021 nutze die Erweiterung mit der hoeheren "
+                  "Version.");
+        // The entry holds the key of the registration that won.
+        const std::string erwartet = fall.zweiteGewinnt
+                                         ? "NOLT_CHECK_SERVICE_ERWEITERUNG/10/B2021/2021"
+                                         : "NOLT_CHECK_SERVICE_ERWEITERUNG/10/2021/2021";
+        EXPECT_EQ(Zugang::stand(*m_registry).service.front().first, erwartet);
+        m_registry->pluginZerstoert(&a);
+        m_registry->pluginZerstoert(&b);
+    }
+}
+
+TEST_F(Registration, ProcessingInformationKeyStaysWithTheFirstSilently) {
+    TestRecord& a = plugin();
+    TestRecord& b = plugin("38, 4, 2, 9");
+    a.addErweiterung(verarbeitung("ElsterAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023)));
+    b.addErweiterung(
+        verarbeitung("ElsterAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023, 0, 4)));
+    RecordingLogger logger(2);
+    m_registry->pluginErzeugt(&a);
+    m_registry->pluginErzeugt(&b);
+    const std::string anfang = "ErweiterungsManager: Registriere Verarbeitungsinformationsservice(";
+    EXPECT_EQ(logger.texts(2), (std::vector<std::string>{
+                                   anfang + adresse(a.listeErweiterungen().front()) +
+                                       ",NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG)",
+                                   anfang + adresse(b.listeErweiterungen().front()) +
+                                       ",NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG)"}));
+    const auto finde = [this](const Veranlagungszeitraum& vz) {
+        return m_registry->findeVerarbeitungsinformationserweiterung("ElsterAnmeldung", "UStVA",
+                                                                     Unterfallart(10), vz);
+    };
+    EXPECT_EQ(finde(zeitraum(2023)), a.listeErweiterungen().front());
+    EXPECT_EQ(m_registry->getVerarbeitungsinformationsschluessel().size(), 1u);
+
+    m_registry->pluginZerstoert(&b);
+    EXPECT_EQ(finde(zeitraum(2023)), a.listeErweiterungen().front());
+    m_registry->pluginZerstoert(&a);
+    EXPECT_EQ(finde(zeitraum(2023)), nullptr);
+}
+
+TEST_F(Registration, PluginsWithoutExtensionsOrOfAnotherVersionChangeNothing) {
+    const Zugang::Stand vorher = Zugang::stand(*m_registry);
+    TestRecord& leer = plugin();
+    m_registry->pluginErzeugt(&leer);
+    FremdeVersion fremd;
+    m_registry->pluginErzeugt(&fremd);
+    m_registry->pluginZerstoert(&fremd);
+    m_registry->pluginErzeugt(nullptr);
+    EXPECT_EQ(Zugang::stand(*m_registry), vorher);
+}
+
+TEST_F(Registration, LookupFallsBackOnceToTheNotSetPeriod) {
+    TestRecord& record = plugin();
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart("ESt"), zeitraum(2020)));
+    record.addErweiterung(
+        NOlTValidierungsServiceErweiterung(Unterfallart("ESt"), VZ_NICHT_GESETZT));
+    record.addErweiterung(NOlTFeldInfoDatenServiceErweiterung(Unterfallart("ESt"), zeitraum(2021)));
+    m_registry->pluginErzeugt(&record);
+    const auto& liste = record.listeErweiterungen();
+
+    EXPECT_EQ(check(Unterfallart("ESt"), zeitraum(2020, 2, 7, 7, 7)), liste[0]);
+    EXPECT_EQ(check(Unterfallart("est"), zeitraum(2020)), liste[0]);
+    EXPECT_EQ(check(Unterfallart("ESt"), zeitraum(2021)), liste[1]);
+    EXPECT_EQ(check(Unterfallart("KSt"), zeitraum(2021)), nullptr);
+    EXPECT_EQ((m_registry->findeServiceErweiterung<NOlTFeldInfoDatenServiceErweiterung, 2>(
+                  Unterfallart("ESt"), zeitraum(2021))),
+              liste[2]);
+    EXPECT_EQ((m_registry->findeServiceErweiterung<NOlTFeldInfoDatenServiceErweiterung, 2>(
+                  Unterfallart("ESt"), zeitraum(2020))),
+              nullptr);
+    EXPECT_EQ(m_registry->findeDruckvorlagenServiceErweiterung(Unterfallart("ESt"), zeitraum(2020)),
+              nullptr);
+
+    const struct {
+        std::int32_t typ;
+        std::int32_t jahr;
+        bool erwartet;
+    } faelle[] = {{1, 2020, true},  {1, 1999, true},  {2, 2021, true},
+                  {2, 2022, false}, {7, 2020, false}, {8, 2020, false}};
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(m_registry->istUnterfallartUndJahrUnterstuetzt(
+                      static_cast<tag_erweiterung_typ>(fall.typ), Unterfallart("ESt"),
+                      zeitraum(fall.jahr)),
+                  fall.erwartet)
+            << fall.typ << " " << fall.jahr;
+    }
+}
+
+TEST_F(Registration, PrintTemplatesAreListedOncePerKey) {
+    EXPECT_TRUE(m_registry->getRegistrierteDruckvorlagenServiceErweiterungen().empty());
+    TestRecord& record = plugin();
+    NOlTDruckvorlagenServiceErweiterung druck;
+    druck.addUnterstuetzteUnterfallArt(
+        Unterfallart(10), std::list<Veranlagungszeitraum>{zeitraum(2019), zeitraum(2020)});
+    druck.addUnterstuetzteUnterfallArt(Unterfallart(11), zeitraum(2019));
+    record.addErweiterung(druck);
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2019)));
+    m_registry->pluginErzeugt(&record);
+    const auto liste = m_registry->getRegistrierteDruckvorlagenServiceErweiterungen();
+    ASSERT_EQ(liste.size(), 3u);
+    for (const auto* const e : liste) {
+        EXPECT_EQ(e, record.listeErweiterungen().front());
+    }
+    EXPECT_NE(m_registry->findeDruckvorlagenServiceErweiterung(Unterfallart(10), zeitraum(2020)),
+              nullptr);
+    EXPECT_EQ(m_registry->findeDruckvorlagenServiceErweiterung(Unterfallart(10), zeitraum(2021)),
+              nullptr);
+}
+
+TEST_F(Registration, ProcessingInformationLookupIsExactButForThePeriod) {
+    TestRecord& record = plugin();
+    record.addErweiterung(
+        verarbeitung("ElsterAnmeldung", "UStVA", Unterfallart(10), VZ_NICHT_GESETZT));
+    m_registry->pluginErzeugt(&record);
+    const NOlTErweiterung* const e = record.listeErweiterungen().front();
+    EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung(
+                  "ElsterAnmeldung", "UStVA", Unterfallart(10), zeitraum(2024)),
+              e);
+    EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung(
+                  "ElsterAnmeldung", "ustva", Unterfallart(10), zeitraum(2024)),
+              nullptr);
+    EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung(
+                  "ElsterAnmeldung", "UStVA", Unterfallart(11), zeitraum(2024)),
+              nullptr);
+    EXPECT_FALSE(
+        m_registry->verarbeitungsinformationserweiterungDurchVerfahrenBestimmt("ElsterAnmeldung"));
+    EXPECT_FALSE(m_registry->verarbeitungsinformationserweiterungDurchVerfahrenUndDatenartBestimmt(
+        "ElsterAnmeldung", "UStVA"));
+}
+
+TEST_F(Registration, DeregisteringRemovesTheKeyWhoeverHoldsIt) {
+    TestRecord& a = plugin();
+    TestRecord& b = plugin();
+    a.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2021)));
+    b.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2021)));
+    m_registry->pluginErzeugt(&a);
+    m_registry->pluginErzeugt(&b);
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), a.listeErweiterungen().front());
+    m_registry->pluginZerstoert(&b);
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), nullptr);
+    const Zugang::Stand danach = Zugang::stand(*m_registry);
+    m_registry->pluginZerstoert(&a);
+    EXPECT_EQ(Zugang::stand(*m_registry), danach);
+}
+
+TEST_F(Registration, ProcedureCountsFollowTheKeysDependence) {
+    const std::string v = "VerfahrenZaehlung";
+    TestRecord& record = plugin();
+    NOlTVerarbeitungsinformationserweiterung e;
+    e.fuegeAnwendungsfallHinzu(v, "", UFA_NICHT_GESETZT, VZ_NICHT_GESETZT);
+    e.fuegeAnwendungsfallHinzu(v, "D", UFA_NICHT_GESETZT, VZ_NICHT_GESETZT);
+    e.fuegeAnwendungsfallHinzu(v, "D", Unterfallart(10), zeitraum(2023));
+    e.fuegeAnwendungsfallHinzu(v, "D", Unterfallart(10), zeitraum(2023));
+    record.addErweiterung(e);
+    m_registry->pluginErzeugt(&record);
+    Zugang::Stand stand = Zugang::stand(*m_registry);
+    EXPECT_EQ(stand.verarbeitung.size(), 3u);
+    EXPECT_EQ(stand.verfahren.at(v), 3);
+    EXPECT_EQ(stand.verfahrenDatenart.at({v, "D"}), 2);
+    EXPECT_EQ(stand.verfahrenDatenart.count({v, ""}), 0u);
+
+    m_registry->pluginZerstoert(&record);
+    stand = Zugang::stand(*m_registry);
+    EXPECT_TRUE(stand.verarbeitung.empty());
+    EXPECT_EQ(stand.verfahren.at(v), 0);
+    EXPECT_EQ(stand.verfahrenDatenart.at({v, "D"}), 0);
+}
+
+TEST_F(Registration, WithoutProgressLinesTheMapsAreTheSame) {
+    TestRecord& record = plugin();
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(
+        Unterfallart(10), std::list<Veranlagungszeitraum>{zeitraum(2021), zeitraum(2021)}));
+    record.addErweiterung(verarbeitung("V", "D", Unterfallart(10), zeitraum(2021)));
+    {
+        RecordingLogger logger(3);
+        m_registry->pluginErzeugt(&record);
+        EXPECT_TRUE(logger.lines().empty());
+    }
+    const Zugang::Stand still = Zugang::stand(*m_registry);
+    m_registry->pluginZerstoert(&record);
+    {
+        RecordingLogger logger(1);
+        m_registry->pluginErzeugt(&record);
+    }
+    EXPECT_EQ(Zugang::stand(*m_registry), still);
+}
+
+TEST_F(Registration, LackOfMemoryInTheMiddleUndoesThePartialRegistration) {
+    TestRecord& a = plugin();
+    a.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2021)));
+    m_registry->pluginErzeugt(&a);
+    // b's higher version takes a's key first, then makes three entries of its own.
+    TestRecord& b = plugin("38, 4, 2, 1");
+    b.addErweiterung(NOlTValidierungsServiceErweiterung(
+        NOlTUaVzServiceErweiterung::Abdeckung{{Unterfallart(10), {zeitraum(2021), zeitraum(2022)}},
+                                              {Unterfallart(11), {zeitraum(2021)}}}));
+    b.addErweiterung(verarbeitung("V", "D", Unterfallart(10), zeitraum(2021)));
+    const Zugang::Stand vorher = Zugang::stand(*m_registry);
+    for (std::int32_t nach = 0; nach < 4; ++nach) {
+        Zugang::simuliereSpeichermangelNach(*m_registry, nach);
+        EXPECT_THROW(m_registry->pluginErzeugt(&b), std::bad_alloc) << nach;
+        EXPECT_EQ(Zugang::stand(*m_registry), vorher) << nach;
+        // The plugin manager reports the end of the plugin next: nothing is left to remove.
+        m_registry->pluginZerstoert(&b);
+        EXPECT_EQ(Zugang::stand(*m_registry), vorher) << nach;
+    }
+    m_registry->pluginErzeugt(&b);
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), b.listeErweiterungen().front());
+}

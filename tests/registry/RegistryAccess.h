@@ -1,0 +1,86 @@
+// Test access to the registry's maps and its allocation-failure hook (the registry names this class
+// as a friend; nothing in the framework defines it). Also reaches the plugin manager's own hook.
+#ifndef TESTS_REGISTRY_REGISTRYACCESS_H
+#define TESTS_REGISTRY_REGISTRYACCESS_H
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <noltplugin/plugin/NOlTPluginManager.h>
+#include <noltplugin/registry/NoltErweiterungsManager.h>
+
+class NoltErweiterungsManagerTestZugang {
+  public:
+    // Everything the registry holds, comparable as a whole.
+    struct Stand {
+        std::vector<std::pair<std::string, const NOlTErweiterung*>> service;
+        std::vector<std::pair<std::string, const NOlTErweiterung*>> verarbeitung;
+        std::map<std::string, std::int32_t> verfahren;
+        std::map<std::pair<std::string, std::string>, std::int32_t> verfahrenDatenart;
+        bool operator==(const Stand& o) const {
+            return service == o.service && verarbeitung == o.verarbeitung &&
+                   verfahren == o.verfahren && verfahrenDatenart == o.verfahrenDatenart;
+        }
+    };
+
+    static Stand stand(const NoltErweiterungsManager& registry) {
+        Stand s;
+        for (const auto& eintrag : registry.erweiterungen) {
+            s.service.emplace_back(
+                eintrag.first.toString() + "/" +
+                    std::to_string(eintrag.first.getVeranlagungszeitraum().getJahr()),
+                eintrag.second);
+        }
+        for (const auto& eintrag : registry.verarbeitungsinformationen) {
+            s.verarbeitung.emplace_back(
+                eintrag.first.getVerfahren() + "/" + eintrag.first.getDatenart() + "/" +
+                    eintrag.first.getUnterfallart().getText() + "/" +
+                    std::to_string(eintrag.first.getVeranlagungszeitraum().getJahr()),
+                eintrag.second);
+        }
+        s.verfahren = registry.verfahrenAnzahl;
+        s.verfahrenDatenart = registry.verfahrenDatenartAnzahl;
+        return s;
+    }
+
+    // The extensions that entries point to.
+    static std::set<const NOlTErweiterung*> erweiterungen(const NoltErweiterungsManager& registry) {
+        std::set<const NOlTErweiterung*> ergebnis;
+        for (const auto& eintrag : registry.erweiterungen) {
+            ergebnis.insert(eintrag.second);
+        }
+        for (const auto& eintrag : registry.verarbeitungsinformationen) {
+            ergebnis.insert(eintrag.second);
+        }
+        return ergebnis;
+    }
+
+    static void simuliereSpeichermangelNach(NoltErweiterungsManager& registry,
+                                            const std::int32_t eintraege) {
+        registry.speichermangelNachEintraegen = eintraege;
+    }
+};
+
+namespace nolt {
+namespace test {
+
+// The plugin manager's test hook, reached through a member pointer named in a derived class.
+class PluginManagerZugang : public NOlTPluginManager {
+  public:
+    using Ladeschritt = NOlTPluginManager::Ladeschritt;
+    static void armiere(NOlTPluginManager& manager, const Ladeschritt schritt) {
+        (manager.*(&PluginManagerZugang::simuliereSpeichermangel))(schritt);
+    }
+
+  private:
+    PluginManagerZugang() = delete;
+};
+
+}  // namespace test
+}  // namespace nolt
+
+#endif

@@ -1,0 +1,160 @@
+// The teardown of the registry when the framework library is unloaded. This program does not link
+// the framework: it loads it, and a host library that links it, starts the registry through the
+// host, registers dependents that live here, and unloads both; the framework goes with the last.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <noltapi/Logger.h>
+#include <noltapi/SharedLib.h>
+
+#include "TeardownHost.h"
+#include "testkit/LibraryProbe.h"
+
+using nolt::noltplugin::INotificationObject;
+using nolt::test::isLibraryMapped;
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSuffix[] = ".dll";
+#else
+constexpr char kSuffix[] = ".so";
+#endif
+
+// What happened, in order: dependents told and lines logged.
+std::vector<std::string> g_ereignisse;
+
+class Protokollierer : public nolt::tools::logging::Logger {
+  public:
+    Protokollierer() : m_vorher(getThreadLogger()) { setThreadLogger(this); }
+    ~Protokollierer() override { setThreadLogger(m_vorher); }
+    Protokollierer(const Protokollierer&) = delete;
+    Protokollierer& operator=(const Protokollierer&) = delete;
+
+    bool toBeLogged(nolt::tools::logging::LogCategory, nolt_log_level_t level) const override {
+        return level >= NOLT_LOG_INFO;
+    }
+    nolt_fehlercode writeToLog(const std::string& text, nolt_log_level_t level,
+                               nolt::tools::logging::LogCategory) override {
+        g_ereignisse.push_back(std::to_string(level) + " " + text);
+        return NOLT_OK;
+    }
+
+  private:
+    Logger* m_vorher;
+};
+
+class Abhaengiger : public INotificationObject {
+  public:
+    explicit Abhaengiger(std::string name) : m_name(std::move(name)) {}
+    std::int32_t benachrichtige(const std::int32_t ereignis) override {
+        g_ereignisse.push_back(m_name + ":" + std::to_string(ereignis));
+        if (beimBenachrichtigen) {
+            beimBenachrichtigen();
+        }
+        return 0;
+    }
+    std::function<void()> beimBenachrichtigen;
+
+  private:
+    std::string m_name;
+};
+
+std::vector<std::string> nurBeginnendMit(const std::string& anfang) {
+    std::vector<std::string> ergebnis;
+    for (const std::string& e : g_ereignisse) {
+        if (e.rfind(anfang, 0) == 0) {
+            ergebnis.push_back(e);
+        }
+    }
+    return ergebnis;
+}
+
+}  // namespace
+
+TEST(Teardown, DependentsAreToldInOrderThenTheRegistryAndItsPluginsGo) {
+    const std::filesystem::path baum =
+        std::filesystem::temp_directory_path() /
+        ("nolt-teardown-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(baum);
+    std::filesystem::create_directories(baum);
+    const std::filesystem::path plugin = baum / (std::string("noltcheck") + kSuffix);
+    std::filesystem::copy_file(std::filesystem::path(NOLT_REGISTRY_FIXTURE_DIR) /
+                                   (std::string("regfixture_full") + kSuffix),
+                               plugin);
+    const std::filesystem::path framework(NOLT_FRAMEWORK_LIBRARY);
+
+    Abhaengiger a("a"), b("b"), c("c"), d("d"), spaet("spaet"), doppelt("doppelt");
+    {
+        Protokollierer protokoll;
+        ASSERT_FALSE(isLibraryMapped(framework));
+        // Loaded first, so that the host finds it wherever the system looks for libraries.
+        nolt::tools::SharedLib frameworkBibliothek(
+            nolt::util::FileSystemPath(NOLT_FRAMEWORK_LIBRARY), true);
+        ASSERT_TRUE(frameworkBibliothek.isLoaded()) << frameworkBibliothek.getLastError();
+        nolt::tools::SharedLib host(nolt::util::FileSystemPath(NOLT_TEARDOWN_HOST), true);
+        ASSERT_TRUE(host.isLoaded()) << host.getLastError();
+        const auto start = reinterpret_cast<TeardownHostStart>(host.getSymbol(kTeardownHostStart));
+        ASSERT_NE(start, nullptr);
+        nolt::test::RegistryFunktionen f{};
+        ASSERT_EQ(start(baum.string().c_str(), &f), 1);
+        ASSERT_TRUE(isLibraryMapped(framework));
+        NoltErweiterungsManager* const registry = f.getInstanz();
+
+        // Repeated pointers are kept and removed one at a time.
+        f.addDependingObject(&doppelt);
+        f.addDependingObject(&doppelt);
+        EXPECT_TRUE(f.removeDependingObject(&doppelt));
+        EXPECT_TRUE(f.removeDependingObject(&doppelt));
+        EXPECT_FALSE(f.removeDependingObject(&doppelt));
+
+        f.addDependingObject(&a);
+        f.addDependingObject(nullptr);
+        f.addDependingObject(&b);
+        f.addDependingObject(&a);
+        f.addDependingObject(&c);
+        f.addDependingObject(&d);
+        // b takes c out before its turn and adds one that comes too late; the registry is still
+        // there while the dependents are told.
+        b.beimBenachrichtigen = [&]() {
+            EXPECT_TRUE(f.removeDependingObject(&c));
+            f.addDependingObject(&spaet);
+            EXPECT_EQ(f.getInstanz(), registry);
+        };
+        // d takes itself out.
+        d.beimBenachrichtigen = [&]() { EXPECT_TRUE(f.removeDependingObject(&d)); };
+
+        g_ereignisse.clear();
+        ASSERT_TRUE(host.unload());
+        // The framework is still held here: nothing is torn down yet.
+        EXPECT_TRUE(isLibraryMapped(framework));
+        EXPECT_TRUE(g_ereignisse.empty());
+        ASSERT_TRUE(frameworkBibliothek.unload());
+        EXPECT_FALSE(isLibraryMapped(framework));
+        EXPECT_FALSE(isLibraryMapped(plugin));
+    }
+    EXPECT_EQ(
+        nurBeginnendMit("a:").size() + nurBeginnendMit("b:").size() + nurBeginnendMit("d:").size(),
+        4u);
+    std::vector<std::string> erwartet{
+        "a:0", "b:0", "a:0", "d:0",
+        "2 NoltErweiterungsManager: Deregistriere Instanz am NOlTPluginManager ..."};
+    std::vector<std::string> gesehen;
+    for (const std::string& e : g_ereignisse) {
+        if (e.find(':') == 1 || e.rfind("2 NoltErweiterungsManager: Deregistriere", 0) == 0 ||
+            e.rfind("3 ", 0) == 0) {
+            gesehen.push_back(e);
+        }
+    }
+    erwartet.push_back(
+        "3 Noch Erweiterungen durch NoltPluginV1 registriert. Speicherloch möglich!");
+    EXPECT_EQ(gesehen, erwartet);
+    EXPECT_TRUE(nurBeginnendMit("c:").empty());
+    EXPECT_TRUE(nurBeginnendMit("spaet:").empty());
+    std::filesystem::remove_all(baum);
+}
