@@ -1,48 +1,14 @@
-// Its own program: it replaces the global operator new and delete to count heap allocations, which
-// would disturb every other test.
+// Its own program: it counts heap allocations with a replaced global operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "testkit/AllocationCounter.h"
+
 #include <string>
 
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/TraceScope.h>
 
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-void* countedAllocation(std::size_t size) {
-    ++g_allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocateOrThrow(std::size_t size) {
-    void* const memory = countedAllocation(size);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    return memory;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return countedAllocation(size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+using nolt::test::allocationCount;
 
 using nolt::tools::logging::LogCategory;
 using nolt::tools::logging::Logger;
@@ -102,7 +68,7 @@ struct Outcome {
 Outcome runTracedOperation() {
     const std::string name = "noltcheck";
     int lazyCalls = 0;
-    const long before = g_allocations.load();
+    const long before = allocationCount();
     {
         const auto trace = TraceScope::open("NOlTPluginManager::ladePlugins");
         logLine(NOLT_LOG_FEHLER, "Plugin ", name, " Nummer ", 12345, " bei ", &lazyCalls,
@@ -111,7 +77,7 @@ Outcome runTracedOperation() {
                     return std::string("38, 4, 2, 0 und ein langer Text, der nicht klein ist");
                 });
     }
-    return Outcome{g_allocations.load() - before, lazyCalls};
+    return Outcome{allocationCount() - before, lazyCalls};
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Heap allocation counter for the allocation tests. Linking the object library
+// nolt_allocation_counter replaces the global operator new and delete of that test program, so it
+// is only linked into programs of their own.
+#ifndef TESTS_TESTKIT_ALLOCATIONCOUNTER_H
+#define TESTS_TESTKIT_ALLOCATIONCOUNTER_H
+
+namespace nolt {
+namespace test {
+
+// Allocations through operator new of this program since it started.
+long allocationCount();
+
+}  // namespace test
+}  // namespace nolt
+
+#endif
