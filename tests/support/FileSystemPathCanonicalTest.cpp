@@ -2,6 +2,8 @@
 // longer than the classic 260-character limit.
 #include <gtest/gtest.h>
 
+#include "testkit/NativeStyle.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -21,14 +23,12 @@ using nolt::util::kNativePathStyle;
 using nolt::util::PathStyle;
 namespace path = nolt::util::path;
 
+using nolt::test::kWindows;
+using nolt::test::native;
+
 namespace {
 
-constexpr bool kWindows = kNativePathStyle == PathStyle::windows;
 const std::string kSep(1, path::separator(kNativePathStyle));
-
-std::string native(const std::string& windows, const std::string& posix) {
-    return kWindows ? windows : posix;
-}
 
 std::string lexicalAbsolute(const std::string& text, const std::string& currentDirectory) {
     return kWindows ? path::lexicalAbsoluteWindows(text, currentDirectory)

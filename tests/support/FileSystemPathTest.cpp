@@ -2,6 +2,10 @@
 // toDecimalString.
 #include <gtest/gtest.h>
 
+#include "testkit/NativeStyle.h"
+
+#include "testkit/GroupingLocale.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -20,43 +24,21 @@ using nolt::util::kNativePathStyle;
 using nolt::util::PathStyle;
 using nolt::util::toDecimalString;
 
+using nolt::test::kWindows;
+using nolt::test::native;
+
 namespace {
 
-constexpr bool kWindows = kNativePathStyle == PathStyle::windows;
 const char* const kNoltapiFile = kWindows ? "noltapi.dll" : "libnoltapi.so";
 const char* const kFrameworkFile = kWindows ? "noltplugin.dll" : "libnoltplugin.so";
 
 // Picks the expectation of the native style.
-std::string native(const std::string& windows, const std::string& posix) {
-    return kWindows ? windows : posix;
-}
-
 void functionOfTheTestProgram() {}
 
 template <typename Function>
 const void* addressOf(Function* function) {
     return reinterpret_cast<const void*>(function);
 }
-
-// Installs a global locale that groups thousands ("1.234.567") and restores the previous one.
-class GroupingGlobalLocale {
-  public:
-    GroupingGlobalLocale()
-        : m_previous(std::locale::global(std::locale(std::locale::classic(), new Grouping))) {}
-    ~GroupingGlobalLocale() { std::locale::global(m_previous); }
-    GroupingGlobalLocale(const GroupingGlobalLocale&) = delete;
-    GroupingGlobalLocale& operator=(const GroupingGlobalLocale&) = delete;
-
-  private:
-    // Owned by the locale it is installed in.
-    class Grouping : public std::numpunct<char> {
-      protected:
-        char do_thousands_sep() const override { return '.'; }
-        std::string do_grouping() const override { return "\3"; }
-    };
-
-    const std::locale m_previous;
-};
 
 }  // namespace
 
@@ -201,7 +183,7 @@ TEST(FileSystemPath, AnAddressInNoModuleGivesTheEmptyPath) {
 }
 
 TEST(ToDecimalString, DigitsAndSignInTheClassicLocale) {
-    const GroupingGlobalLocale grouping;
+    const nolt::test::GroupingLocale grouping;
     std::ostringstream grouped;
     grouped << 1234567;
     ASSERT_EQ(grouped.str(), "1.234.567") << "the test locale does not group";

@@ -2,6 +2,8 @@
 // back into the file-API code page, and their failures.
 #include <gtest/gtest.h>
 
+#include "testkit/NativeStyle.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -18,18 +20,16 @@ using nolt::util::PathStyle;
 using nolt::util::toDecimalString;
 namespace path = nolt::util::path;
 
+using nolt::test::kWindows;
+using nolt::test::native;
+
 namespace {
 
-constexpr bool kWindows = kNativePathStyle == PathStyle::windows;
 const std::string kSep(1, path::separator(kNativePathStyle));
 const std::u16string kLongPathPrefix = kWindows ? u"\\\\?\\" : u"";
 
 const char* const kMissingCharacter =
     "Unicode-Pfad enthaelt Zeichen, die in der FileAPI-Codepage nicht vorhanden sind";
-
-std::string native(const std::string& windows, const std::string& posix) {
-    return kWindows ? windows : posix;
-}
 
 std::u16string widen(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());

@@ -11,7 +11,7 @@
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/Version.h>
 
-#include "GroupingLocale.h"
+#include "testkit/GroupingLocale.h"
 #include "testkit/RecordingLogger.h"
 
 using nolt::test::RecordingLogger;

@@ -8,7 +8,7 @@
 
 #include <noltplugin/support/Version.h>
 
-#include "GroupingLocale.h"
+#include "testkit/GroupingLocale.h"
 
 using nolt::util::Version;
 

@@ -1,8 +1,8 @@
 // Test helper: makes a locale with thousands grouping ("1.234.567") the global locale for its
 // lifetime, so tests can show that numbers are written without grouping whatever the process's
 // locale. The machines have no named locales installed, so the facet is made here.
-#ifndef TESTS_SUPPORT_GROUPINGLOCALE_H
-#define TESTS_SUPPORT_GROUPINGLOCALE_H
+#ifndef TESTS_TESTKIT_GROUPINGLOCALE_H
+#define TESTS_TESTKIT_GROUPINGLOCALE_H
 
 #include <locale>
 #include <string>
