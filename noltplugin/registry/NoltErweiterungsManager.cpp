@@ -339,6 +339,8 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
     if (v1 == nullptr) {
         return;
     }
+    // Entries first: removing allocates nothing, so none survives the plugin even when lowering a
+    // count below runs out of memory.
     for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
         if (erweiterung == nullptr) {
             continue;
@@ -355,7 +357,6 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
                 if (found != verarbeitungsinformationen.end() && found->second == erweiterung) {
                     verarbeitungsinformationen.erase(found);
                 }
-                zaehle(schluessel, -1, nullptr);
             }
         } else if (const auto* const mitAbdeckung =
                        dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung)) {
@@ -367,6 +368,20 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
                         erweiterungen.erase(found);
                     }
                 }
+            }
+        }
+    }
+    for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
+        if (erweiterung == nullptr ||
+            erweiterung->getTyp() != NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG) {
+            continue;
+        }
+        const auto* const verarbeitung =
+            dynamic_cast<const NOlTVerarbeitungsinformationserweiterung*>(erweiterung);
+        if (verarbeitung != nullptr) {
+            for (const Verarbeitungsinformationsschluessel& schluessel :
+                 verarbeitung->getAnwendungsfaelle()) {
+                zaehle(schluessel, -1, nullptr);
             }
         }
     }
