@@ -1,0 +1,143 @@
+#include "HostCommandLine.h"
+
+#include <ostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "UsageError.h"
+
+namespace nolt {
+namespace host {
+
+namespace {
+
+constexpr const char kQueryFooter[] =
+    "TYPE is check (1), feldinfo (2), verarbeitung (7) or druck (8), by name or number.\n"
+    "CASETYPE is a sub-case type (Unterfallart) by number or name, e.g. 10 or notset.\n"
+    "YEAR is the year of the assessment period; 0 is the not-set period.\n"
+    "verarbeitung also needs --verfahren and --datenart.";
+
+void addQueryArguments(CLI::App& command, HostOptions& options) {
+    command.add_option("TYPE", options.type, "extension type")->required();
+    command.add_option("CASETYPE", options.caseType, "sub-case type")->required();
+    command.add_option("YEAR", options.year, "year of the assessment period")->required();
+    command.add_option("--verfahren", options.verfahren, "procedure (verarbeitung only)");
+    command.add_option("--datenart", options.datenart, "data type (verarbeitung only)");
+    command.footer(kQueryFooter);
+}
+
+// CLI11 messages can span lines; the tool reports bad arguments in one.
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The first word that is neither an option nor an option's value, when it names no subcommand.
+std::string unknownSubcommand(const CLI::App& app, const int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--dir" || word == "--log") {
+            ++i;
+            continue;
+        }
+        if (word.empty() || word[0] == '-') {
+            continue;
+        }
+        for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+            if (sub->get_name() == word) {
+                return "";
+            }
+        }
+        return word;
+    }
+    return "";
+}
+
+// Help ends with a line end, also after a footer.
+std::string withLineEnd(std::string text) {
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+HostCommandLine::HostCommandLine()
+    : app(std::make_unique<CLI::App>(
+          "Host of the noltplugin framework: finds, loads and registers the plugins of a "
+          "directory tree and answers what they offer.",
+          "nolt-plugins")) {
+    app->add_option("--dir", parsed.directory,
+                    "plugin search directory, walked with all subdirectories (default: the "
+                    "directory of the framework library)");
+    app->add_option("--log", parsed.logLevel,
+                    "write the framework's log lines to standard error from this level on: off "
+                    "(default), 1 or trace, 2 or info, 3 or warnung, 4 or fehler");
+    app->add_flag("--json", parsed.json, "answer in JSON instead of text");
+    app->require_subcommand(1);
+    app->fallthrough();
+    app->footer(
+        "Exit codes: 0 answered, 1 not found or failed, 2 bad arguments.\n"
+        "Run 'nolt-plugins SUBCOMMAND --help' for the arguments of a subcommand.");
+
+    app->add_subcommand("list",
+                        "every candidate file found and whether it was loaded (name, versions, "
+                        "extension counts) or why not");
+    app->add_subcommand("show", "the text form of every loaded plugin");
+    app->add_subcommand("keys",
+                        "the registered keys and the plugin that holds each, processing-"
+                        "information keys too");
+    addQueryArguments(
+        *app->add_subcommand("find",
+                             "which extension serves TYPE for CASETYPE and YEAR, and whether "
+                             "the not-set period fallback was used"),
+        parsed);
+    addQueryArguments(
+        *app->add_subcommand("service",
+                             "fetch a service object for TYPE, CASETYPE and YEAR, use it and "
+                             "give it back, showing the plugin library loaded and unloaded"),
+        parsed);
+    app->add_subcommand("states", "the federal-state table with the tax-number prefixes");
+    app->add_subcommand("stnr",
+                        "the printed form of tax numbers given in the uniform 13-digit form")
+        ->add_option("NUMBER", parsed.numbers, "tax number, 13 digits")
+        ->required();
+    app->add_subcommand("version", "name and versions of the framework library");
+}
+
+HostCommandLine::~HostCommandLine() = default;
+
+bool HostCommandLine::parse(const int argc, const char* const* argv, std::ostream& out) {
+    try {
+        app->parse(argc, argv);
+    } catch (const CLI::CallForAllHelp&) {
+        out << withLineEnd(app->help("", CLI::AppFormatMode::All));
+        return false;
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            // --help: the help of the subcommand it was given to, or of the tool.
+            out << withLineEnd(app->help());
+            return false;
+        }
+        const std::string unknown = unknownSubcommand(*app, argc, argv);
+        if (!unknown.empty()) {
+            throw UsageError("unknown subcommand '" + unknown +
+                             "' (known: list, show, keys, find, service, states, stnr, version)");
+        }
+        throw UsageError(oneLine(e.what()));
+    }
+    parsed.command = app->get_subcommands().front()->get_name();
+    return true;
+}
+
+}  // namespace host
+}  // namespace nolt

@@ -1,0 +1,45 @@
+// The keys filed in the extension registry and the extension that holds each. The registry offers
+// lookups but no listing of its service keys, so the inventory walks the coverage of every loaded
+// plugin's extensions and asks the registry who holds each key; processing-information keys the
+// registry lists itself.
+#ifndef NOLT_TOOLS_KEYINVENTORY_H
+#define NOLT_TOOLS_KEYINVENTORY_H
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <noltplugin/domain/Verarbeitungsinformationsschluessel.h>
+#include <noltplugin/extensions/NOlTErweiterung.h>
+#include <noltplugin/registry/ErweiterungsSchluessel.h>
+#include <noltplugin/registry/NoltErweiterungsManager.h>
+
+namespace nolt {
+namespace host {
+
+class KeyInventory {
+  public:
+    explicit KeyInventory(NoltErweiterungsManager& registry);
+
+    // Service keys in the registry's key order, each with its holder.
+    const std::map<ErweiterungsSchluessel, NOlTErweiterung*>& serviceKeys() const {
+        return service;
+    }
+    // Processing-information keys in the registry's order, each with its holder.
+    const std::vector<std::pair<Verarbeitungsinformationsschluessel, NOlTErweiterung*>>&
+    processingKeys() const {
+        return processing;
+    }
+    // Whether the key itself is filed, without the not-set period fallback.
+    bool isFiled(const ErweiterungsSchluessel& key) const;
+    bool isFiled(const Verarbeitungsinformationsschluessel& key) const;
+
+  private:
+    std::map<ErweiterungsSchluessel, NOlTErweiterung*> service;
+    std::vector<std::pair<Verarbeitungsinformationsschluessel, NOlTErweiterung*>> processing;
+};
+
+}  // namespace host
+}  // namespace nolt
+
+#endif
