@@ -158,3 +158,42 @@ TEST(Teardown, DependentsAreToldInOrderThenTheRegistryAndItsPluginsGo) {
     EXPECT_TRUE(nurBeginnendMit("spaet:").empty());
     std::filesystem::remove_all(baum);
 }
+
+TEST(Teardown, DependentAddedBeforeTheRegistryIsToldAndNoLeakLineWithoutServiceEntries) {
+    const std::filesystem::path leer =
+        std::filesystem::temp_directory_path() /
+        ("nolt-teardown-leer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(leer);
+    std::filesystem::create_directories(leer);
+    const std::filesystem::path framework(NOLT_FRAMEWORK_LIBRARY);
+
+    Abhaengiger frueh("frueh");
+    {
+        Protokollierer protokoll;
+        // The framework was unloaded by the test before, if it ran: its state starts anew.
+        ASSERT_FALSE(isLibraryMapped(framework));
+        nolt::tools::SharedLib frameworkBibliothek(
+            nolt::util::FileSystemPath(NOLT_FRAMEWORK_LIBRARY), true);
+        ASSERT_TRUE(frameworkBibliothek.isLoaded()) << frameworkBibliothek.getLastError();
+        nolt::tools::SharedLib host(nolt::util::FileSystemPath(NOLT_TEARDOWN_HOST), true);
+        ASSERT_TRUE(host.isLoaded()) << host.getLastError();
+        const auto funktionen =
+            reinterpret_cast<TeardownHostFunktionen>(host.getSymbol(kTeardownHostFunktionen));
+        const auto start = reinterpret_cast<TeardownHostStart>(host.getSymbol(kTeardownHostStart));
+        ASSERT_NE(funktionen, nullptr);
+        ASSERT_NE(start, nullptr);
+        nolt::test::RegistryFunktionen f{};
+        funktionen(&f);
+        f.addDependingObject(&frueh);
+        ASSERT_EQ(start(leer.string().c_str(), &f), 0);
+
+        g_ereignisse.clear();
+        ASSERT_TRUE(host.unload());
+        ASSERT_TRUE(frameworkBibliothek.unload());
+        EXPECT_FALSE(isLibraryMapped(framework));
+    }
+    EXPECT_EQ(nurBeginnendMit("frueh:"), std::vector<std::string>{"frueh:0"});
+    EXPECT_EQ(nurBeginnendMit("2 NoltErweiterungsManager: Deregistriere").size(), 1u);
+    EXPECT_TRUE(nurBeginnendMit("3 ").empty());
+    std::filesystem::remove_all(leer);
+}
