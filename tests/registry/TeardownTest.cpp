@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -196,4 +197,54 @@ TEST(Teardown, DependentAddedBeforeTheRegistryIsToldAndNoLeakLineWithoutServiceE
     EXPECT_EQ(nurBeginnendMit("2 NoltErweiterungsManager: Deregistriere").size(), 1u);
     EXPECT_TRUE(nurBeginnendMit("3 ").empty());
     std::filesystem::remove_all(leer);
+}
+
+TEST(Teardown, FailedCreationLeavesNoInstanceAndTheNextCallTriesAgain) {
+    // A copy of the framework searches its own directory, where a plugin runs out of memory in its
+    // initialisation, so creating the plugin manager fails.
+    const std::filesystem::path eigenes =
+        std::filesystem::temp_directory_path() /
+        ("nolt-teardown-kopie-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(eigenes);
+    std::filesystem::create_directories(eigenes);
+    const std::filesystem::path framework =
+        eigenes / std::filesystem::path(NOLT_FRAMEWORK_LIBRARY).filename();
+    std::filesystem::copy_file(NOLT_FRAMEWORK_LIBRARY, framework);
+    const std::filesystem::path hungrig = eigenes / (std::string("noltcheck") + kSuffix);
+    std::filesystem::copy_file(std::filesystem::path(NOLT_FIXTURE_DIR) /
+                                   (std::string("fixture_init_out_of_memory") + kSuffix),
+                               hungrig);
+
+    Abhaengiger zeuge("zeuge");
+    {
+        Protokollierer protokoll;
+        nolt::tools::SharedLib frameworkBibliothek(nolt::util::FileSystemPath(framework.string()),
+                                                   true);
+        ASSERT_TRUE(frameworkBibliothek.isLoaded()) << frameworkBibliothek.getLastError();
+        nolt::tools::SharedLib host(nolt::util::FileSystemPath(NOLT_TEARDOWN_HOST), true);
+        ASSERT_TRUE(host.isLoaded()) << host.getLastError();
+        const auto funktionen =
+            reinterpret_cast<TeardownHostFunktionen>(host.getSymbol(kTeardownHostFunktionen));
+        ASSERT_NE(funktionen, nullptr);
+        nolt::test::RegistryFunktionen f{};
+        funktionen(&f);
+        f.addDependingObject(&zeuge);
+
+        EXPECT_THROW(f.getInstanz(), std::bad_alloc);
+        EXPECT_THROW(f.getInstanz(), std::bad_alloc);
+        EXPECT_FALSE(isLibraryMapped(hungrig));
+        std::filesystem::remove(hungrig);
+        NoltErweiterungsManager* const registry = f.getInstanz();
+        EXPECT_NE(registry, nullptr);
+        EXPECT_EQ(f.getInstanz(), registry);
+
+        g_ereignisse.clear();
+        ASSERT_TRUE(host.unload());
+        ASSERT_TRUE(frameworkBibliothek.unload());
+        EXPECT_FALSE(isLibraryMapped(framework));
+    }
+    EXPECT_EQ(nurBeginnendMit("zeuge:"), std::vector<std::string>{"zeuge:0"});
+    EXPECT_EQ(nurBeginnendMit("2 NoltErweiterungsManager: Deregistriere").size(), 1u);
+    std::filesystem::remove_all(eigenes);
 }
