@@ -3,10 +3,12 @@
 // host, registers dependents that live here, and unloads both; the framework goes with the last.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,13 @@ class Abhaengiger : public INotificationObject {
     std::string m_name;
 };
 
+// A name part that no other run of this program on the machine uses at the same time.
+std::string eindeutig() {
+    std::random_device zufall;
+    return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+           std::to_string(zufall());
+}
+
 std::vector<std::string> nurBeginnendMit(const std::string& anfang) {
     std::vector<std::string> ergebnis;
     for (const std::string& e : g_ereignisse) {
@@ -80,8 +89,7 @@ std::vector<std::string> nurBeginnendMit(const std::string& anfang) {
 
 TEST(Teardown, DependentsAreToldInOrderThenTheRegistryAndItsPluginsGo) {
     const std::filesystem::path baum =
-        std::filesystem::temp_directory_path() /
-        ("nolt-teardown-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::temp_directory_path() / ("nolt-teardown-" + eindeutig());
     std::filesystem::remove_all(baum);
     std::filesystem::create_directories(baum);
     const std::filesystem::path plugin = baum / (std::string("noltcheck") + kSuffix);
@@ -162,8 +170,7 @@ TEST(Teardown, DependentsAreToldInOrderThenTheRegistryAndItsPluginsGo) {
 
 TEST(Teardown, DependentAddedBeforeTheRegistryIsToldAndNoLeakLineWithoutServiceEntries) {
     const std::filesystem::path leer =
-        std::filesystem::temp_directory_path() /
-        ("nolt-teardown-leer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::temp_directory_path() / ("nolt-teardown-leer-" + eindeutig());
     std::filesystem::remove_all(leer);
     std::filesystem::create_directories(leer);
     const std::filesystem::path framework(NOLT_FRAMEWORK_LIBRARY);
@@ -203,9 +210,7 @@ TEST(Teardown, FailedCreationLeavesNoInstanceAndTheNextCallTriesAgain) {
     // A copy of the framework searches its own directory, where a plugin runs out of memory in its
     // initialisation, so creating the plugin manager fails.
     const std::filesystem::path eigenes =
-        std::filesystem::temp_directory_path() /
-        ("nolt-teardown-kopie-" +
-         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::temp_directory_path() / ("nolt-teardown-kopie-" + eindeutig());
     std::filesystem::remove_all(eigenes);
     std::filesystem::create_directories(eigenes);
     const std::filesystem::path framework =
