@@ -1,28 +1,16 @@
-// Its own program: it replaces the global operator new to count heap allocations. A lookup in a
+// Its own program: it counts heap allocations with a replaced global operator new. A lookup in a
 // registry of 10,000 keys with numbered case types must not allocate.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <vector>
 
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
 #include "registry/RegistryTestSupport.h"
+#include "testkit/AllocationCounter.h"
 #include "testkit/TempDir.h"
 
 namespace {
-
-std::atomic<long> g_allocations{0};
-
-void* allocateOrThrow(std::size_t size) {
-    ++g_allocations;
-    void* const memory = std::malloc(size == 0 ? 1 : size);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    return memory;
-}
 
 // On Windows the replacement does not reach allocations inside noltplugin.dll.
 #ifdef _WIN32
@@ -32,13 +20,6 @@ constexpr bool kCounterSeesLibraryAllocations = true;
 #endif
 
 }  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
     if (!kCounterSeesLibraryAllocations) {
@@ -65,7 +46,7 @@ TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
                                      0);
 
     std::size_t gefunden = 0;
-    const long vorher = g_allocations.load();
+    const long vorher = nolt::test::allocationCount();
     for (const Unterfallart& ufa : gefragt) {
         gefunden += registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
                         ufa, treffer) != nullptr;
@@ -76,8 +57,13 @@ TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
                         ? 1
                         : 0;
     }
-    const long allokationen = g_allocations.load() - vorher;
+    const long allokationen = nolt::test::allocationCount() - vorher;
     EXPECT_EQ(allokationen, 0);
+    // The counter does see allocations made inside the framework library.
+    const long vorDemText = nolt::test::allocationCount();
+    const Unterfallart langerText(
+        "Eine Unterfallart mit einem Namen, der nicht in den Puffer passt");
+    EXPECT_GT(nolt::test::allocationCount(), vorDemText);
     EXPECT_EQ(gefunden, 2 * gefragt.size());
     registry->pluginZerstoert(&record);
 }
