@@ -128,9 +128,10 @@ std::size_t lowerUnit(const unsigned char* p, std::size_t available, unsigned ch
 // The bytes of a text's lower-cased form, one at a time, without building it.
 class LoweredBytes {
   public:
-    explicit LoweredBytes(const std::string& text)
-        : m_next(reinterpret_cast<const unsigned char*>(text.data())),
-          m_end(m_next + text.size()) {}
+    // From the byte at offset start on, which must begin a unit.
+    LoweredBytes(const std::string& text, const std::size_t start)
+        : m_next(reinterpret_cast<const unsigned char*>(text.data()) + start),
+          m_end(reinterpret_cast<const unsigned char*>(text.data()) + text.size()) {}
 
     // The next byte, or -1 at the end.
     int next() {
@@ -213,8 +214,32 @@ std::string toLowerUtf8(const std::string& text) {
 }
 
 int compareLowerUtf8(const std::string& a, const std::string& b) {
-    LoweredBytes left(a);
-    LoweredBytes right(b);
+    // Case-type names are mostly ASCII: while both texts are, every byte is a unit of its own and
+    // the lowered bytes are compared directly.
+    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    std::size_t i = 0;
+    for (; i < common; ++i) {
+        const unsigned char x = pa[i];
+        const unsigned char y = pb[i];
+        if ((x | y) >= 0x80u) {
+            break;
+        }
+        if (x != y) {
+            const unsigned char lx = lowerAscii(x);
+            const unsigned char ly = lowerAscii(y);
+            if (lx != ly) {
+                return lx < ly ? -1 : 1;
+            }
+        }
+    }
+    if (i == common) {
+        // A non-empty rest never lowers to nothing, so the shorter text is a proper prefix.
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    LoweredBytes left(a, i);
+    LoweredBytes right(b, i);
     for (;;) {
         const int x = left.next();
         const int y = right.next();
