@@ -31,9 +31,17 @@ constexpr const char* kPluginNamen[] = {"noltcheck",        "noltfeldinfo", "nol
                                         "noltverarbeitung", "noltlohn",     "noltbilanz",
                                         "noltumsatz"};
 
+// Runs for every file of the search tree, so it compares in place instead of building names.
 bool istPluginDateiname(const std::string& kleinName) {
+    const std::size_t endung = std::char_traits<char>::length(kBibliotheksEndung);
+    if (kleinName.size() <= endung ||
+        kleinName.compare(kleinName.size() - endung, endung, kBibliotheksEndung) != 0) {
+        return false;
+    }
+    const std::size_t stammLaenge = kleinName.size() - endung;
     return std::any_of(std::begin(kPluginNamen), std::end(kPluginNamen), [&](const char* stamm) {
-        return kleinName == std::string(stamm) + kBibliotheksEndung;
+        return std::char_traits<char>::length(stamm) == stammLaenge &&
+               kleinName.compare(0, stammLaenge, stamm) == 0;
     });
 }
 
