@@ -1,0 +1,20 @@
+// Whole-process probe of start-up: the first NoltErweiterungsManager::getInstanz(), which walks
+// the directory of the framework library's own file and loads and registers every plugin found
+// there. The benchmark script runs it against a copy of the framework library placed at the top
+// of a generated tree. Prints the number of plugins loaded.
+#include <cstdio>
+#include <exception>
+
+#include <noltplugin/plugin/NOlTPluginManager.h>
+#include <noltplugin/registry/NoltErweiterungsManager.h>
+
+int main() {
+    try {
+        NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
+        std::printf("%zu\n", registry->getPluginManager().getRegistriertePlugins().size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

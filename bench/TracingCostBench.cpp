@@ -1,0 +1,92 @@
+// Cost of tracing on the service path: a holeService()/release() pair of the sample check service
+// (case type 10, 2023) with no thread logger, with a logger that wants no line, and with a logger
+// that wants every line and throws it away. One object of the service is held throughout, so the
+// plugin's library stays loaded and the pair measures the framework's own work. Reports the heap
+// allocations per pair.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <noltapi/Logger.h>
+#include <noltapi/NoltTypes.h>
+#include <noltplugin/domain/Unterfallart.h>
+#include <noltplugin/domain/Veranlagungszeitraum.h>
+#include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
+#include <noltplugin/registry/NoltErweiterungsManager.h>
+
+#include "BenchAllocations.h"
+
+namespace {
+
+using nolt::tools::logging::LogCategory;
+using nolt::tools::logging::Logger;
+
+class StummerLogger : public Logger {
+  public:
+    bool toBeLogged(LogCategory, nolt_log_level_t) const override { return false; }
+    nolt_fehlercode writeToLog(const std::string&, nolt_log_level_t, LogCategory) override {
+        return nolt_fehlercode{};
+    }
+};
+
+class VerwerfenderLogger : public Logger {
+  public:
+    bool toBeLogged(LogCategory, nolt_log_level_t) const override { return true; }
+    nolt_fehlercode writeToLog(const std::string& text, nolt_log_level_t, LogCategory) override {
+        benchmark::DoNotOptimize(text.data());
+        return nolt_fehlercode{};
+    }
+};
+
+NOlTValidierungsServiceErweiterung& pruefErweiterung() {
+    static NOlTValidierungsServiceErweiterung* const erweiterung = [] {
+        NOlTValidierungsServiceErweiterung* const gefunden =
+            NoltErweiterungsManager::getInstanz()
+                ->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
+                    Unterfallart(10), Veranlagungszeitraum(0, 2023, 0, 0, 0, "2023", 0));
+        if (gefunden == nullptr || gefunden->holeService() == nullptr) {
+            std::fprintf(stderr, "the sample check service for case type 10, 2023 is missing\n");
+            std::exit(1);
+        }
+        return gefunden;
+    }();
+    return *erweiterung;
+}
+
+void paar(benchmark::State& state, Logger* const logger) {
+    NOlTValidierungsServiceErweiterung& erweiterung = pruefErweiterung();
+    Logger::setThreadLogger(logger);
+    long paare = 0;
+    const long vorher = nolt::bench::allocationCount();
+    for (auto _ : state) {
+        nolt::noltplugin::iface::IService* const dienst = erweiterung.holeService();
+        benchmark::DoNotOptimize(dienst);
+        erweiterung.release(dienst);
+        ++paare;
+    }
+    const long allokationen = nolt::bench::allocationCount() - vorher;
+    Logger::setThreadLogger(nullptr);
+    state.counters["allocs_per_pair"] =
+        paare == 0 ? 0.0 : static_cast<double>(allokationen) / static_cast<double>(paare);
+}
+
+void BM_Paar_a_OhneLogger(benchmark::State& state) { paar(state, nullptr); }
+
+void BM_Paar_b_LoggerWillNichts(benchmark::State& state) {
+    StummerLogger logger;
+    paar(state, &logger);
+}
+
+void BM_Paar_c_LoggerVerwirftAlles(benchmark::State& state) {
+    VerwerfenderLogger logger;
+    paar(state, &logger);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Paar_a_OhneLogger);
+BENCHMARK(BM_Paar_b_LoggerWillNichts);
+BENCHMARK(BM_Paar_c_LoggerVerwirftAlles);
+BENCHMARK_MAIN();
