@@ -16,7 +16,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 build=${NOLT_FUZZ_BUILD:-$root/build-fuzz}
-targets=(unterfallart lowercase version steuernummer)
+targets=(unterfallart lowercase version steuernummer pathalgebra)
 
 find_compiler() {
     local candidate

@@ -162,7 +162,9 @@ std::string parentPath(const std::string& text, PathStyle style) {
     if (brk == std::string::npos) {
         return std::string();
     }
-    const std::string::size_type root = rootEnd(s, style);
+    // The root is that of the text itself: the "." added above must not pass for the share name
+    // of a server text without a share, which would make the parent longer than the text.
+    const std::string::size_type root = rootEnd(text, style);
     if (root != std::string::npos && root >= brk) {
         return s.substr(0, root + 1);
     }

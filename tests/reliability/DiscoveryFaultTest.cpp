@@ -1,0 +1,282 @@
+// File-system faults that discovery meets in a search tree built by the test: an unreadable
+// subdirectory, a link cycle, a deep tree, a directory of very many entries, names that are not
+// UTF-8, and a candidate that disappears between the walk and its load. Discovery must go on, log
+// at most one level-3 line with the last failure of the walk, and load every plugin it can reach.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <noltplugin/support/DirectoryWalk.h>
+#include <noltplugin/support/FileSystemPath.h>
+
+#include "plugin/PluginTestSupport.h"
+#include "testkit/FileSystemTestTools.h"
+#include "testkit/RecordingLogger.h"
+#include "testkit/ScopedLinks.h"
+#include "testkit/TempDir.h"
+#include "testkit/UnprivilegedRun.h"
+
+using nolt::test::canonicalText;
+using nolt::test::fixtures;
+using nolt::test::plugin;
+using nolt::test::RecordingLogger;
+using nolt::test::TempDir;
+using nolt::test::TestManager;
+using nolt::util::FileSystemPath;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Under Wine every file made in a directory searches the whole directory first, so 50,000 files
+// would take many minutes; the Windows leg uses a tenth of them.
+#ifdef _WIN32
+constexpr int kCrowdedEntries = 5000;
+#else
+constexpr int kCrowdedEntries = 50000;
+#endif
+
+const std::string kWalkFailure = "Bei der Enumerierung der Plugins trat ein Fehler auf: ";
+
+std::string openFailure(const fs::path& directory, const std::uint32_t number) {
+    return kWalkFailure + "610001053, Das Verzeichnis " +
+           FileSystemPath(directory.string()).getString() +
+           " konnte nicht geoeffnet werden, Systemfehlercode " +
+           nolt::util::toDecimalString(number);
+}
+
+// The outcome of one discovery: the library paths of the records, their number, the level-3 and
+// level-4 lines.
+struct Discovery {
+    std::set<std::string> loaded;
+    std::size_t records = 0;
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
+
+    // One line per fact, so that a child process can send it back as text.
+    std::string report() const {
+        std::string text = std::to_string(records) + "\n";
+        for (const std::string& w : warnings) {
+            text += "3 " + w + "\n";
+        }
+        for (const std::string& e : errors) {
+            text += "4 " + e + "\n";
+        }
+        for (const std::string& name : loaded) {
+            text += "L " + name + "\n";
+        }
+        return text;
+    }
+
+    static Discovery parse(const std::string& report) {
+        Discovery d;
+        std::istringstream in(report);
+        std::string line;
+        if (std::getline(in, line)) {
+            d.records = static_cast<std::size_t>(std::stoul(line));
+        }
+        while (std::getline(in, line)) {
+            const std::string rest = line.size() > 2 ? line.substr(2) : std::string();
+            if (line.rfind("3 ", 0) == 0) {
+                d.warnings.push_back(rest);
+            } else if (line.rfind("4 ", 0) == 0) {
+                d.errors.push_back(rest);
+            } else if (line.rfind("L ", 0) == 0) {
+                d.loaded.insert(rest);
+            }
+        }
+        return d;
+    }
+};
+
+Discovery discover(const fs::path& root, IPluginObserver* observer = nullptr) {
+    const RecordingLogger log;
+    const TestManager manager(observer, root.string());
+    Discovery d;
+    for (NoltPlugin* const p : manager.getRegistriertePlugins()) {
+        d.loaded.insert(p->getSharedLib()->getName().getString());
+        ++d.records;
+    }
+    d.warnings = log.texts(3);
+    d.errors = log.texts(4);
+    return d;
+}
+
+std::set<std::string> canonical(const std::vector<fs::path>& files) {
+    std::set<std::string> result;
+    for (const fs::path& f : files) {
+        result.insert(canonicalText(f));
+    }
+    return result;
+}
+
+// Root reads every directory: discovery runs in a child that has dropped to an unprivileged user.
+TEST(DiscoveryFaults, UnreadableSubdirectoriesAreLoggedOnceAndTheRestIsLoaded) {
+    const TempDir tree;
+    const std::vector<fs::path> reachable = {
+        fixtures().install(tree, "good", plugin("noltcheck")),
+        fixtures().install(tree, "other", "offen/" + plugin("noltdruck"))};
+    fixtures().install(tree, "good", "gesperrt1/" + plugin("noltlohn"));
+    fixtures().install(tree, "good", "gesperrt2/" + plugin("noltbilanz"));
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const char* dir : {"", "offen"}) {
+        fs::permissions(tree.path() / dir, open);
+    }
+    for (const fs::path& file : reachable) {
+        fs::permissions(file, open);
+    }
+    struct Unlock {
+        fs::path dir;
+        ~Unlock() {
+            std::error_code ignored;
+            fs::permissions(dir, fs::perms::owner_all, ignored);
+        }
+    };
+    fs::permissions(tree.path() / "gesperrt1", fs::perms::none);
+    const Unlock unlock1{tree.path() / "gesperrt1"};
+    fs::permissions(tree.path() / "gesperrt2", fs::perms::none);
+    const Unlock unlock2{tree.path() / "gesperrt2"};
+
+    const fs::path root = tree.path();
+    const nolt::test::UnprivilegedRun run =
+        nolt::test::UnprivilegedRun::of([&root] { return discover(root).report(); });
+    if (!run.supported) {
+        GTEST_SKIP() << run.failure;
+    }
+    ASSERT_TRUE(run.dropped) << "the child did not drop its privileges: " << run.failure;
+    ASSERT_TRUE(run.completed) << run.failure;
+
+    const Discovery d = Discovery::parse(run.output);
+    EXPECT_EQ(d.loaded, canonical(reachable)) << run.output;
+    EXPECT_EQ(d.records, 2u);
+    EXPECT_TRUE(d.errors.empty()) << run.output;
+    // The walk reports only its last failure; which directory came last is the system's order.
+    const std::uint32_t denied = nolt::test::accessDeniedErrorNumber();
+    ASSERT_EQ(d.warnings.size(), 1u) << run.output;
+    EXPECT_TRUE(d.warnings[0] == openFailure(root / "gesperrt1", denied) ||
+                d.warnings[0] == openFailure(root / "gesperrt2", denied))
+        << d.warnings[0];
+}
+
+// A link back to the root and one to a sibling: neither is followed, so each plugin loads once
+// and the walk ends.
+TEST(DiscoveryFaults, LinkCycleIsNotFollowed) {
+    const TempDir tree;
+    const std::vector<fs::path> files = {
+        fixtures().install(tree, "good", plugin("noltcheck")),
+        fixtures().install(tree, "other", "a/b/" + plugin("noltdruck"))};
+    nolt::test::ScopedLinks links;
+    std::string reason;
+    if (!links.toDirectory(tree.path() / "a" / "b" / "zurueck", tree.path(), reason) ||
+        !links.toDirectory(tree.path() / "schleife", tree.path() / "a", reason)) {
+        GTEST_SKIP() << "directory links cannot be made here: " << reason;
+    }
+    const Discovery d = discover(tree.path());
+    EXPECT_EQ(d.loaded, canonical(files));
+    EXPECT_EQ(d.records, 2u);
+    EXPECT_TRUE(d.warnings.empty());
+    EXPECT_TRUE(d.errors.empty());
+}
+
+TEST(DiscoveryFaults, PluginTwelveLevelsDownIsLoaded) {
+    const TempDir tree;
+    std::string deep;
+    for (int level = 1; level <= 12; ++level) {
+        deep += "e" + std::to_string(level) + "/";
+    }
+    const std::vector<fs::path> files = {
+        fixtures().install(tree, "good", plugin("noltcheck")),
+        fixtures().install(tree, "other", deep + plugin("noltdruck"))};
+    const Discovery d = discover(tree.path());
+    EXPECT_EQ(d.loaded, canonical(files));
+    EXPECT_TRUE(d.warnings.empty());
+    EXPECT_TRUE(d.errors.empty());
+}
+
+// 50,000 entries beside a plugin, among them files whose names only resemble a listed name.
+TEST(DiscoveryFaults, DirectoryOfFiftyThousandEntries) {
+    ASSERT_EQ(kCrowdedEntries % 1000, 0);
+    const TempDir tree;
+    const fs::path crowded = tree.makeDirectory("voll");
+    for (int i = 0; i < kCrowdedEntries; ++i) {
+        const std::string name = i % 1000 == 0 ? plugin("noltcheck") + "." + std::to_string(i)
+                                               : "datei" + std::to_string(i) + ".txt";
+        std::ofstream(crowded / name).put('x');
+    }
+    const std::vector<fs::path> files = {
+        fixtures().install(tree, "good", "voll/" + plugin("noltcheck"))};
+    const Discovery d = discover(tree.path());
+    EXPECT_EQ(d.loaded, canonical(files));
+    EXPECT_EQ(d.records, 1u);
+    EXPECT_TRUE(d.warnings.empty());
+    EXPECT_TRUE(d.errors.empty());
+}
+
+#ifndef _WIN32
+// POSIX names are bytes: invalid UTF-8 must neither stop the walk nor confuse the lower-casing,
+// and a plugin inside a directory with such a name is loaded.
+TEST(DiscoveryFaults, NamesThatAreNotUtf8) {
+    const TempDir tree;
+    for (const char* name : {"\xff\xfe.so", "\xc3", "nolt\xe2\x82.so", "\xed\xa0\x80.dll"}) {
+        tree.writeFile(name, "keine Bibliothek");
+    }
+    const std::vector<fs::path> files = {
+        fixtures().install(tree, "good", plugin("noltcheck")),
+        fixtures().install(tree, "other", "\xc3\x28\xa0/" + plugin("noltdruck"))};
+    const Discovery d = discover(tree.path());
+    EXPECT_EQ(d.loaded, canonical(files));
+    EXPECT_TRUE(d.warnings.empty());
+    EXPECT_TRUE(d.errors.empty());
+}
+#endif
+
+// Removes every other candidate when the first plugin is announced: the walk is over by then, so
+// the next candidate's file is gone when its turn comes.
+class RemovingObserver : public IPluginObserver {
+  public:
+    explicit RemovingObserver(std::vector<fs::path> files) : m_files(std::move(files)) {}
+    void pluginErzeugt(NoltPlugin* p) override {
+        if (!m_removed.empty()) {
+            return;
+        }
+        for (const fs::path& f : m_files) {
+            if (canonicalText(f) != p->getSharedLib()->getName().getString()) {
+                fs::remove(f);
+                m_removed.push_back(f);
+            }
+        }
+    }
+    void pluginZerstoert(NoltPlugin*) override {}
+    const std::vector<fs::path>& removed() const { return m_removed; }
+
+  private:
+    std::vector<fs::path> m_files;
+    std::vector<fs::path> m_removed;
+};
+
+TEST(DiscoveryFaults, FileRemovedBetweenWalkAndLoad) {
+    const TempDir tree;
+    const std::vector<fs::path> files = {
+        fixtures().install(tree, "good", "a/" + plugin("noltcheck")),
+        fixtures().install(tree, "other", "b/" + plugin("noltdruck"))};
+    RemovingObserver observer(files);
+    const Discovery d = discover(tree.path(), &observer);
+    ASSERT_EQ(observer.removed().size(), 1u);
+    EXPECT_EQ(d.records, 1u);
+    EXPECT_EQ(d.loaded.count(canonicalText(observer.removed()[0])), 0u);
+    EXPECT_TRUE(d.warnings.empty());
+    ASSERT_EQ(d.errors.size(), 1u);
+    EXPECT_EQ(d.errors[0].rfind("NOlTPluginManager: Plugin nicht geladen: BIBLIOTHEK_FEHLER: ", 0),
+              0u)
+        << d.errors[0];
+}
+
+}  // namespace
