@@ -88,8 +88,14 @@ fuzz_runs() {
     fi
 }
 
+# ThreadSanitizer over the concurrent first use; valgrind over the host tool (reuses the Linux build).
+tsan_run() { NOLT_TSAN_BUILD="$out/tsan" "$root/scripts/reliability.sh" tsan; }
+valgrind_run() { NOLT_VALGRIND_BUILD="$out/linux" "$root/scripts/reliability.sh" valgrind; }
+
 step linux linux_leg
 step sanitize sanitize_leg
+step tsan tsan_run
+step valgrind valgrind_run
 step windows windows_leg
 step fuzz fuzz_runs
 

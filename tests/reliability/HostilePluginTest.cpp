@@ -8,15 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <noltapi/SharedLib.h>
 #include <noltplugin/extensions/IValidierungsService.h>
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
+#include <noltplugin/support/NoltException.h>
 
 #include "fixtures/FixtureCounters.h"
 #include "registry/RegistryAccess.h"
@@ -327,6 +330,57 @@ TEST_F(HostilePlugins, FactoryThatThrowsOrMakesTheWrongKind) {
         EXPECT_EQ(nolt_fixture_calls(c.variant, "load"), nolt_fixture_calls(c.variant, "unload"));
         EXPECT_FALSE(isLibraryMapped(m_hostile));
         expectBystanderUnaffected(false);
+    }
+}
+
+// A factory that throws: the exception reaches the caller as a copy made by the framework, of the
+// same kind, after the use is given back and the library is unloaded.
+TEST_F(HostilePlugins, FactoryExceptionsArriveAsCopiesAfterTheLibraryWent) {
+    struct Case {
+        const char* variant;
+        // Checks the exception that arrives; false when it is of the wrong kind.
+        std::function<bool(const std::exception&)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"factory_out_of_memory",
+         [](const std::exception& e) {
+             return dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+         }},
+        {"factory_throws_framework",
+         [](const std::exception& e) {
+             const auto* const n = dynamic_cast<const nolt::exception::NoltException*>(&e);
+             return n != nullptr && n->getFehlercode() == NOLT_FEHLER_ALLGEMEIN &&
+                    std::string(n->what()).find("Fabrik der Testbibliothek") != std::string::npos;
+         }},
+        {"factory_throws_int",
+         [](const std::exception& e) {
+             return dynamic_cast<const std::runtime_error*>(&e) != nullptr &&
+                    std::string(e.what()) ==
+                        "Die Fabrikfunktion nolt_plugin_get_check_service warf eine unbekannte "
+                        "Ausnahme";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        std::error_code ignored;
+        fs::remove_all(m_hostile, ignored);
+        fs::copy_file(hostileFixture(c.variant), m_hostile);
+        discover();
+        NoltPlugin* const hostile = recordOf(m_hostile);
+        ASSERT_NE(hostile, nullptr);
+        NOlTValidierungsServiceErweiterung* const check = checkFor(Unterfallart(12), 2021);
+        ASSERT_NE(check, nullptr);
+        ASSERT_EQ(check->getPlugin(), hostile);
+        try {
+            check->holeService();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(c.expected(e)) << typeid(e).name() << ": " << e.what();
+        }
+        EXPECT_EQ(check->getInstanzenAnzahl(), 0u);
+        EXPECT_EQ(hostile->getUseCount(), 0);
+        EXPECT_FALSE(isLibraryMapped(m_hostile));
+        expectBystanderUnaffected();
     }
 }
 
