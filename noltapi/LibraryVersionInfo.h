@@ -11,7 +11,7 @@ namespace nolt {
 namespace tools {
 
 class NOLTAPI_EXPORT LibraryVersionInfo {
-public:
+  public:
     LibraryVersionInfo(const std::string& name, const std::string& productVersion,
                        const std::string& fileVersion);
     // Null pointers give empty texts.
@@ -21,7 +21,7 @@ public:
     const std::string& getProductVersion() const;
     const std::string& getFileVersion() const;
 
-private:
+  private:
     std::string m_name;
     std::string m_productVersion;
     std::string m_fileVersion;

@@ -13,7 +13,7 @@ namespace tools {
 namespace logging {
 
 class NOLTAPI_EXPORT Logger {
-public:
+  public:
     virtual ~Logger();
 
     // The calling thread's logger, or null when none is set.

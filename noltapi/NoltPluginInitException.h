@@ -11,7 +11,7 @@ namespace nolt {
 namespace exception {
 
 class NOLTAPI_EXPORT NoltPluginInitException : public NoltException {
-public:
+  public:
     NoltPluginInitException(nolt_fehlercode code, const std::string& text);
     ~NoltPluginInitException() override;
     NoltPluginInitException(const NoltPluginInitException& other);

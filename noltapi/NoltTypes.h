@@ -28,10 +28,7 @@ namespace nolt {
 namespace tools {
 namespace logging {
 
-enum LogCategory : std::int32_t {
-    LOG_CATEGORY_ALLGEMEIN = 0,
-    LOG_CATEGORY_PLUGIN = 14
-};
+enum LogCategory : std::int32_t { LOG_CATEGORY_ALLGEMEIN = 0, LOG_CATEGORY_PLUGIN = 14 };
 
 }  // namespace logging
 }  // namespace tools

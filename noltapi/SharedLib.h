@@ -13,7 +13,7 @@ namespace nolt {
 namespace tools {
 
 class NOLTAPI_EXPORT SharedLib {
-public:
+  public:
     // With loadNow the library is loaded at once; discovery passes false.
     SharedLib(const nolt::util::FileSystemPath& path, bool loadNow);
     SharedLib(const SharedLib&) = delete;
@@ -35,7 +35,7 @@ public:
     // The file name without directory and suffix.
     std::string getCoreName() const;
 
-private:
+  private:
     nolt::util::FileSystemPath m_path;
     void* m_handle = nullptr;
     std::string m_lastError;

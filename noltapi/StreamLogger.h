@@ -12,14 +12,14 @@ namespace tools {
 namespace logging {
 
 class NOLTAPI_EXPORT StreamLogger : public Logger {
-public:
+  public:
     StreamLogger(std::ostream& out, nolt_log_level_t minimumLevel);
 
     bool toBeLogged(LogCategory category, nolt_log_level_t level) const override;
     nolt_fehlercode writeToLog(const std::string& text, nolt_log_level_t level,
                                LogCategory category) override;
 
-private:
+  private:
     std::ostream& m_out;
     nolt_log_level_t m_minimumLevel;
 };

@@ -13,7 +13,8 @@ NoltException::NoltException(nolt_fehlercode code, const std::string& text)
 NoltException::NoltException(nolt_fehlercode code, const char* text)
     : m_code(code), m_text(text != nullptr ? text : "") {}
 
-NoltException::NoltException(const std::string& text) : NoltException(NOLT_FEHLER_ALLGEMEIN, text) {}
+NoltException::NoltException(const std::string& text)
+    : NoltException(NOLT_FEHLER_ALLGEMEIN, text) {}
 
 NoltException::NoltException(const char* text) : NoltException(NOLT_FEHLER_ALLGEMEIN, text) {}
 

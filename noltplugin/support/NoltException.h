@@ -15,7 +15,7 @@ namespace nolt {
 namespace exception {
 
 class NOLTAPI_EXPORT NoltException : public std::exception {
-public:
+  public:
     ~NoltException() override;
     const char* what() const noexcept override;
 
@@ -31,7 +31,7 @@ public:
     nolt_fehlercode getFehlercode() const;
     const std::string& getFehlertext() const;
 
-private:
+  private:
     nolt_fehlercode m_code;
     std::string m_text;
 };

@@ -1,5 +1,5 @@
-// Its own program: it counts heap allocations with a replaced global operator new. Checks that comparing case types and lower-casing texts that need no
-// change allocate nothing.
+// Its own program: it counts heap allocations with a replaced global operator new. Checks that
+// comparing case types and lower-casing texts that need no change allocate nothing.
 #include <gtest/gtest.h>
 
 #include "testkit/AllocationCounter.h"
