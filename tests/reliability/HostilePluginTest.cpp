@@ -384,4 +384,30 @@ TEST_F(HostilePlugins, FactoryExceptionsArriveAsCopiesAfterTheLibraryWent) {
     }
 }
 
+// A plugin whose initialisation runs out of memory ends the discovery: the failure reaches the
+// caller, the plugin leaves nothing behind, and no registry entry points to a plugin that went.
+TEST_F(HostilePlugins, InitialisationOutOfMemoryEndsDiscoveryAndLeavesNothing) {
+    fs::copy_file(fs::path(NOLT_FIXTURE_DIR) /
+                      (std::string("fixture_init_out_of_memory") + PluginFixtures::librarySuffix()),
+                  m_hostile);
+    static const TempDir empty;
+    manager().setPluginSuchPfad(empty.text());
+    m_log.clear();
+    EXPECT_THROW(manager().setPluginSuchPfad(m_tree.text()), std::bad_alloc);
+    EXPECT_EQ(m_log.texts(4),
+              std::vector<std::string>{
+                  "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig Arbeitsspeicher."});
+    EXPECT_EQ(recordOf(m_hostile), nullptr);
+    EXPECT_FALSE(isLibraryMapped(m_hostile));
+    std::set<const NOlTErweiterung*> alive;
+    for (NoltPlugin* const p : manager().getRegistriertePlugins()) {
+        const auto* const v1 = dynamic_cast<const NoltPluginV1*>(p);
+        ASSERT_NE(v1, nullptr);
+        alive.insert(v1->listeErweiterungen().begin(), v1->listeErweiterungen().end());
+    }
+    for (const NOlTErweiterung* const e : Zugang::erweiterungen(*m_registry)) {
+        EXPECT_EQ(alive.count(e), 1u) << "entry of a plugin that went";
+    }
+}
+
 }  // namespace
