@@ -213,6 +213,13 @@ TEST_F(HostilePlugins, NothingOfAHostileLibraryRemainsAndTheOtherPluginIsUnaffec
          [](const fs::path& f) { return versionMismatch("38, 4, 2, 1", f); }},
         {"competing extensions at a higher version", copyOf(hostileFixture("higher_version")),
          [](const fs::path& f) { return versionMismatch("38, 4, 3, 0", f); }},
+        {"plugin versions throw a framework type", copyOf(hostileFixture("types_throw_framework")),
+         text(nolt::exception::NoltException(NOLT_FEHLER_ALLGEMEIN, "Typen der Testbibliothek")
+                  .what())},
+        {"plugin versions throw a loader failure", copyOf(hostileFixture("types_throw_loader")),
+         text("STRUKTUR_FEHLER: Typen der Testbibliothek")},
+        {"plugin versions throw no standard type", copyOf(hostileFixture("types_throw_int")),
+         text("Die Pluginbibliothek warf eine unbekannte Ausnahme")},
         {"library for another machine", copyOf(hostileFixture("other_architecture")), kLoadError},
         {"zero-byte file",
          [](const fs::path& target, std::string&) {
