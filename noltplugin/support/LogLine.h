@@ -68,6 +68,17 @@ void insertPiece(std::ostream& out, const Piece& piece) {
     }
 }
 
+// Kept out of line so that a line nobody wants costs only the logger's answer, not the stream's
+// frame.
+template <typename... Pieces>
+[[gnu::noinline]] void writeLine(nolt::tools::logging::Logger& logger, const nolt_log_level_t level,
+                                 const Pieces&... pieces) {
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    (insertPiece(line, pieces), ...);
+    static_cast<void>(logger.writeToLog(line.str(), level, kLogCategory));
+}
+
 }  // namespace logline_detail
 
 // Writes one line of category 14 at the given level to the calling thread's logger: the pieces in
@@ -81,10 +92,7 @@ void logLine(const nolt_log_level_t level, const Pieces&... pieces) {
     if (logger == nullptr || !logger->toBeLogged(kLogCategory, level)) {
         return;
     }
-    std::ostringstream line;
-    line.imbue(std::locale::classic());
-    (logline_detail::insertPiece(line, pieces), ...);
-    static_cast<void>(logger->writeToLog(line.str(), level, kLogCategory));
+    logline_detail::writeLine(*logger, level, pieces...);
 }
 
 }  // namespace util

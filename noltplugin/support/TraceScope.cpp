@@ -15,11 +15,14 @@ const char* const kEntryPrefix = "{{ Einstieg >>";
 const char* const kExitPrefix = "}} Ausstieg >>";
 const char* const kNameSuffix = "<< ";
 
-void writeScopeLine(Logger* const logger, const LogCategory category, const nolt_log_level_t level,
-                    const char* const prefix, const char* const name) {
-    if (logger == nullptr || !logger->toBeLogged(category, level)) {
-        return;
-    }
+bool wanted(const Logger* const logger, const LogCategory category, const nolt_log_level_t level) {
+    return logger != nullptr && logger->toBeLogged(category, level);
+}
+
+// Kept out of line: the stream's frame would otherwise be set up on every scope, wanted or not.
+[[gnu::noinline]] void writeScopeLine(Logger* const logger, const LogCategory category,
+                                      const nolt_log_level_t level, const char* const prefix,
+                                      const char* const name) {
     std::ostringstream line;
     line.imbue(std::locale::classic());
     line << prefix << (name != nullptr ? name : "") << kNameSuffix;
@@ -31,14 +34,18 @@ void writeScopeLine(Logger* const logger, const LogCategory category, const nolt
 TraceScope::TraceScope(Logger* const logger, const LogCategory category,
                        const nolt_log_level_t level, const char* const name)
     : m_logger(logger), m_category(category), m_level(level), m_name(name) {
-    writeScopeLine(m_logger, m_category, m_level, kEntryPrefix, m_name);
+    if (wanted(m_logger, m_category, m_level)) {
+        writeScopeLine(m_logger, m_category, m_level, kEntryPrefix, m_name);
+    }
 }
 
 TraceScope::~TraceScope() {
     // The destructor also runs while an exception leaves the traced operation; a failing logger
     // must not turn that into std::terminate.
     try {
-        writeScopeLine(m_logger, m_category, m_level, kExitPrefix, m_name);
+        if (wanted(m_logger, m_category, m_level)) {
+            writeScopeLine(m_logger, m_category, m_level, kExitPrefix, m_name);
+        }
     } catch (...) {
         // Logging reports no failure to the traced operation.
     }
