@@ -95,9 +95,18 @@ class NoltErweiterungsManager::Protokoll {
     };
 
     void platzFuerEinen() {
-        service.reserve(service.size() + 1);
-        verarbeitung.reserve(verarbeitung.size() + 1);
-        zaehler.reserve(zaehler.size() + 1);
+        platzFuerEinen(service);
+        platzFuerEinen(verarbeitung);
+        platzFuerEinen(zaehler);
+    }
+
+    // Grows geometrically: reserving exactly one more would move the whole protocol for every
+    // entry and make registering a plugin quadratic in its keys.
+    template <typename Liste>
+    static void platzFuerEinen(Liste& liste) {
+        if (liste.size() == liste.capacity()) {
+            liste.reserve(liste.empty() ? 16 : 2 * liste.size());
+        }
     }
 
     std::vector<Eintrag> service;
