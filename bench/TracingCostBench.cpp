@@ -25,10 +25,17 @@ using nolt::tools::logging::Logger;
 
 class StummerLogger : public Logger {
   public:
-    bool toBeLogged(LogCategory, nolt_log_level_t) const override { return false; }
+    bool toBeLogged(LogCategory, nolt_log_level_t) const override {
+        ++m_fragen;
+        return false;
+    }
     nolt_fehlercode writeToLog(const std::string&, nolt_log_level_t, LogCategory) override {
         return nolt_fehlercode{};
     }
+    long fragen() const { return m_fragen; }
+
+  private:
+    mutable long m_fragen = 0;
 };
 
 class VerwerfenderLogger : public Logger {
@@ -77,6 +84,10 @@ void BM_Paar_a_OhneLogger(benchmark::State& state) { paar(state, nullptr); }
 void BM_Paar_b_LoggerWillNichts(benchmark::State& state) {
     StummerLogger logger;
     paar(state, &logger);
+    state.counters["asks_per_pair"] =
+        state.iterations() == 0
+            ? 0.0
+            : static_cast<double>(logger.fragen()) / static_cast<double>(state.iterations());
 }
 
 void BM_Paar_c_LoggerVerwirftAlles(benchmark::State& state) {

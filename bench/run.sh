@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# bench/run.sh [BUILD_DIR]: builds the benchmarks (Release) and produces every figure of
+# bench/README.md, each against its baseline in the same run, ending with a Markdown table.
+# Whole-process figures (discovery, start-up) are timed with hyperfine over generated trees at
+# three sizes, warm cache; in-process figures come from the Google Benchmark programs (medians of
+# five interleaved repetitions). Raw results stay in BUILD_DIR/bench-results/.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+# shellcheck source=../scripts/lib.sh
+source "$root/scripts/lib.sh"
+ensure_packages cmake g++ libbenchmark-dev libboost-dev libgtest-dev hyperfine jq
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNOLT_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target nolt_bench_discovery nolt_bench_startup \
+    nolt_bench_startup_baseline nolt_TracingCostBench nolt_RegistryScalingBench \
+    nolt_LowerCaseBench noltcheck noltdruck noltverarbeitung >/dev/null
+
+bin=$build/bin
+out=$build/bench-results
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$out"
+mkdir -p "$out"
+table=$out/table.md
+
+row() { printf '| %s | %s | %s | %s | %s |\n' "$@" >>"$table"; }
+# median of the first command, of the second, and their ratio, from a hyperfine CSV file
+medians() { awk -F, 'NR==2{a=$4} NR==3{b=$4} END{printf "%.1f ms|%.1f ms|%.2f", a*1000, b*1000, a/b}' "$1"; }
+
+printf '| figure | ours | baseline | ratio | goal |\n|---|---|---|---|---|\n' >"$table"
+
+# 1 and 2 (and their growth, figure 6): 10 files per directory, seven candidates. First the
+# fixed cost of a process start (an empty directory), which dominates the smallest tree.
+mkdir -p "$work/leer"
+hyperfine -N --warmup 3 --min-runs 20 --export-csv "$out/discovery-leer.csv" \
+    "$bin/nolt_bench_discovery $work/leer" "find $work/leer -type f" >"$out/discovery-leer.txt"
+IFS='|' read -r a b r <<<"$(medians "$out/discovery-leer.csv")"
+row "1 process start only: empty directory, vs find -type f" "$a" "$b" "$r" "-"
+for dirs in 200 2000 10000; do
+    files=$((dirs * 10))
+    tree=$work/discovery-$dirs
+    bash "$root/bench/make_tree.sh" "$tree" "$dirs" 10
+    hyperfine -N --warmup 3 --min-runs 10 --export-csv "$out/discovery-$dirs.csv" \
+        "$bin/nolt_bench_discovery $tree" "find $tree -type f" >"$out/discovery-$dirs.txt"
+    IFS='|' read -r a b r <<<"$(medians "$out/discovery-$dirs.csv")"
+    row "1 candidate search, $files files / $dirs dirs, vs find -type f" "$a" "$b" "$r" "<= 1.0"
+    rm -rf "$tree"
+done
+for dirs in 200 2000 10000; do
+    files=$((dirs * 10))
+    tree=$work/startup-$dirs
+    bash "$root/bench/make_tree.sh" "$tree" "$dirs" 10 "$build/framework"
+    cp "$build/framework/libnoltplugin.so" "$tree/"
+    ours="env LD_LIBRARY_PATH=$tree $bin/nolt_bench_startup"
+    base="env LD_LIBRARY_PATH=$tree $bin/nolt_bench_startup_baseline $tree"
+    loaded=$($ours)
+    based=$($base)
+    if [ "$loaded" != 7 ] || [ "$based" != 7 ]; then
+        echo "start-up: expected 7 plugins, got $loaded (ours) and $based (baseline)" >&2
+        exit 1
+    fi
+    hyperfine -N --warmup 3 --min-runs 20 --export-csv "$out/startup-$dirs.csv" "$ours" "$base" \
+        >"$out/startup-$dirs.txt"
+    IFS='|' read -r a b r <<<"$(medians "$out/startup-$dirs.csv")"
+    row "2 first getInstanz(), 7 plugins, $files files, vs walk+dlopen+2 calls" "$a" "$b" "$r" "<= 1.25"
+    rm -rf "$tree"
+done
+
+gbench() {
+    local name=$1
+    shift
+    "$bin/$name" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+        --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >"$out/$name.txt"
+}
+# median CPU time (ns) of a benchmark, and one counter of it
+median() {
+    jq -r --arg n "$2" '.benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
+        | .cpu_time' "$out/$1.json"
+}
+counter() {
+    jq -r --arg n "$2" --arg c "$3" '.benchmarks[] | select(.run_name == $n and
+        .aggregate_name == "median") | .[$c]' "$out/$1.json"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
+ns() { awk -v a="$1" 'BEGIN{printf "%.1f ns", a}'; }
+
+gbench nolt_TracingCostBench
+t=nolt_TracingCostBench
+a=$(median $t BM_Paar_a_OhneLogger)
+b=$(median $t BM_Paar_b_LoggerWillNichts)
+c=$(median $t BM_Paar_c_LoggerVerwirftAlles)
+row "3 holeService/release, (b) logger wants nothing vs (a) none" "$(ns "$b")" "$(ns "$a")" \
+    "$(ratio "$b" "$a")" "<= 1.10"
+row "3 (c) logger takes every line vs (a)" "$(ns "$c")" "$(ns "$a")" "$(ratio "$c" "$a")" "-"
+row "3 heap allocations per pair: (a) / (b) / (c)" \
+    "$(counter $t BM_Paar_a_OhneLogger allocs_per_pair) / $(counter $t BM_Paar_b_LoggerWillNichts allocs_per_pair) / $(counter $t BM_Paar_c_LoggerVerwirftAlles allocs_per_pair)" \
+    "-" "-" "(b) adds none"
+row "3 logger questions per pair in (b)" "$(counter $t BM_Paar_b_LoggerWillNichts asks_per_pair)" \
+    "-" "-" "-"
+
+gbench nolt_RegistryScalingBench
+t=nolt_RegistryScalingBench
+for n in 1000 10000 100000; do
+    m=$(median $t "BM_Map_Basis/$n")
+    for art in Nummer Text; do
+        v=$(median $t "BM_Registry_$art/$n")
+        al=$(counter $t "BM_Registry_$art/$n" allocs_per_lookup)
+        goal="<= 1.5"
+        [ "$art" = Text ] && goal="<= 3"
+        row "4 findeServiceErweiterung, $n keys, by $art ($al allocs), vs std::map<tuple>" \
+            "$(ns "$v")" "$(ns "$m")" "$(ratio "$v" "$m")" "$goal"
+    done
+done
+
+gbench nolt_LowerCaseBench
+t=nolt_LowerCaseBench
+for what in Lower Vergleich; do
+    for text in Ascii Latein; do
+        u=$(median $t "BM_${what}_${text}_Unsere")
+        s=$(median $t "BM_${what}_${text}_Basis")
+        goal="<= 1.0"
+        [ "$text" = Latein ] && goal="- (loop does not map them)"
+        label="lower-casing in place"
+        [ "$what" = Vergleich ] && label="case-blind comparison"
+        row "5 $label, $text name, vs std::tolower loop" "$(ns "$u")" "$(ns "$s")" \
+            "$(ratio "$u" "$s")" "$goal"
+    done
+done
+
+echo "machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC')" | tee "$out/machine.txt"
+cat "$table"
