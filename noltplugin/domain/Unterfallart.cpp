@@ -57,11 +57,7 @@ const std::string& Unterfallart::getText() const { return m_text; }
 
 bool Unterfallart::hatNummer() const { return m_nummer != KEINE_NUMMER; }
 
-int Unterfallart::compare(const Unterfallart& other) const {
-    // The fields directly: this runs for every node a registry lookup passes.
-    if (m_nummer != KEINE_NUMMER && other.m_nummer != KEINE_NUMMER) {
-        return m_nummer < other.m_nummer ? -1 : (m_nummer > other.m_nummer ? 1 : 0);
-    }
+int Unterfallart::compareTexte(const Unterfallart& other) const {
     return nolt::util::compareLowerUtf8(m_text, other.m_text);
 }
 

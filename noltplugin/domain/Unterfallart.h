@@ -30,12 +30,20 @@ class NOLTPLUGIN_EXPORT Unterfallart {
     bool hatNummer() const;
 
     // -1, 0 or 1: by number when both have one, otherwise by the lower-cased texts.
-    int compare(const Unterfallart& other) const;
+    // Inline for numbers: registry lookups compare case types at every tree node they pass.
+    int compare(const Unterfallart& other) const {
+        if (m_nummer != KEINE_NUMMER && other.m_nummer != KEINE_NUMMER) {
+            return m_nummer < other.m_nummer ? -1 : (m_nummer > other.m_nummer ? 1 : 0);
+        }
+        return compareTexte(other);
+    }
     bool operator<(const Unterfallart& other) const;
     bool operator==(const Unterfallart& other) const;
     bool operator!=(const Unterfallart& other) const;
 
   private:
+    int compareTexte(const Unterfallart& other) const;
+
     std::int32_t m_nummer;
     std::string m_text;
 };

@@ -33,8 +33,6 @@ const Veranlagungszeitraum& Veranlagungszeitraum::getZeitraumConst() const { ret
 
 std::int32_t Veranlagungszeitraum::getArt() const { return m_art; }
 
-std::int32_t Veranlagungszeitraum::getJahr() const { return m_jahr; }
-
 std::int32_t Veranlagungszeitraum::getWert1() const { return m_wert1; }
 
 std::int32_t Veranlagungszeitraum::getWert2() const { return m_wert2; }

@@ -26,7 +26,8 @@ class NOLTPLUGIN_EXPORT Veranlagungszeitraum
     const Veranlagungszeitraum& getZeitraumConst() const override;
 
     std::int32_t getArt() const;
-    std::int32_t getJahr() const;
+    // Inline: registry lookups read it for every tree node they pass.
+    std::int32_t getJahr() const { return m_jahr; }
     std::int32_t getWert1() const;
     std::int32_t getWert2() const;
     std::int32_t getWert3() const;

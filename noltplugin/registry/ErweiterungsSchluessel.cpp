@@ -12,21 +12,6 @@ ErweiterungsSchluessel& ErweiterungsSchluessel::operator=(const ErweiterungsSchl
 
 ErweiterungsSchluessel::~ErweiterungsSchluessel() = default;
 
-int ErweiterungsSchluessel::compare(const tag_erweiterung_typ andererTyp,
-                                    const std::int32_t andererJahr,
-                                    const Unterfallart& andereUnterfallart) const {
-    const std::int32_t eigenerTyp = typ;
-    const std::int32_t fremderTyp = andererTyp;
-    if (eigenerTyp != fremderTyp) {
-        return eigenerTyp < fremderTyp ? -1 : 1;
-    }
-    const std::int32_t eigenesJahr = veranlagungszeitraum.getJahr();
-    if (eigenesJahr != andererJahr) {
-        return eigenesJahr < andererJahr ? -1 : 1;
-    }
-    return unterfallart.compare(andereUnterfallart);
-}
-
 bool ErweiterungsSchluessel::operator<(const ErweiterungsSchluessel& other) const {
     return compare(other.typ, other.veranlagungszeitraum.getJahr(), other.unterfallart) < 0;
 }

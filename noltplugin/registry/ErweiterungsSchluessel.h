@@ -25,8 +25,20 @@ class NOLTPLUGIN_EXPORT ErweiterungsSchluessel {
     const Veranlagungszeitraum& getVeranlagungszeitraum() const { return veranlagungszeitraum; }
 
     // -1, 0 or 1 against the parts of another key, in key order. Allocates nothing.
-    int compare(tag_erweiterung_typ andererTyp, std::int32_t andererJahr,
-                const Unterfallart& andereUnterfallart) const;
+    // Inline: the registry's map calls it at every tree node a lookup passes.
+    int compare(const tag_erweiterung_typ andererTyp, const std::int32_t andererJahr,
+                const Unterfallart& andereUnterfallart) const {
+        const std::int32_t eigenerTyp = typ;
+        const std::int32_t fremderTyp = andererTyp;
+        if (eigenerTyp != fremderTyp) {
+            return eigenerTyp < fremderTyp ? -1 : 1;
+        }
+        const std::int32_t eigenesJahr = veranlagungszeitraum.getJahr();
+        if (eigenesJahr != andererJahr) {
+            return eigenesJahr < andererJahr ? -1 : 1;
+        }
+        return unterfallart.compare(andereUnterfallart);
+    }
     bool operator<(const ErweiterungsSchluessel& other) const;
     // Neither key is less than the other.
     bool operator==(const ErweiterungsSchluessel& other) const;
