@@ -18,7 +18,7 @@ struct LoggedLine {
 };
 
 class RecordingLogger : public nolt::tools::logging::Logger {
-public:
+  public:
     // Lines from minimumLevel on are wanted; installs itself as the thread logger.
     explicit RecordingLogger(int minimumLevel = 1);
     ~RecordingLogger() override;
@@ -38,7 +38,7 @@ public:
     int askCount() const { return m_askCount; }
     void clear() { m_lines.clear(); }
 
-private:
+  private:
     int m_minimumLevel;
     mutable int m_askCount = 0;
     std::vector<LoggedLine> m_lines;

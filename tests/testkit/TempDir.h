@@ -9,7 +9,7 @@ namespace nolt {
 namespace test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -22,9 +22,10 @@ public:
     // Creates the directories of a relative path below this directory.
     std::filesystem::path makeDirectory(const std::string& relative) const;
     // Writes a file below this directory, creating its directories.
-    std::filesystem::path writeFile(const std::string& relative, const std::string& content = "") const;
+    std::filesystem::path writeFile(const std::string& relative,
+                                    const std::string& content = "") const;
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
