@@ -31,6 +31,19 @@ function(nolt_windows_dll_name target)
     endif()
 endfunction()
 
+# nolt_host_header_folder(LINK_DIR NAME HOST_DIR CHECK_FILE PACKAGE): makes the build machine's
+# header folder HOST_DIR visible as LINK_DIR/NAME, so that a cross build gets that one folder and
+# never all of /usr/include. Fails with the package to install when CHECK_FILE is missing.
+function(nolt_host_header_folder link_dir name host_dir check_file package)
+    if(NOT EXISTS ${host_dir}/${check_file})
+        message(FATAL_ERROR "${name} headers not found in ${host_dir}: install ${package}")
+    endif()
+    file(MAKE_DIRECTORY ${link_dir})
+    if(NOT EXISTS ${link_dir}/${name})
+        file(CREATE_LINK ${host_dir} ${link_dir}/${name} SYMBOLIC)
+    endif()
+endfunction()
+
 # Folders that hold the mingw runtime DLLs (libstdc++, libgcc, winpthread) for Wine.
 if(CMAKE_CROSSCOMPILING AND WIN32)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
