@@ -9,7 +9,7 @@ out="$root/build"
 mkdir -p "$out"
 
 ensure_packages cmake make g++ libboost-dev libgtest-dev libgmock-dev libcli11-dev \
-    nlohmann-json3-dev clang libclang-rt-14-dev \
+    nlohmann-json3-dev pkg-config clang libclang-rt-14-dev \
     g++-mingw-w64-i686-posix wine wine32:i386 || exit 1
 
 failed_steps=()
