@@ -15,11 +15,11 @@ const tag_erweiterung_typ kTyp = NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITER
 TEST(VerarbeitungsinformationsschluesselValue, HoldsCopiesOfAllParts) {
     Unterfallart ufa("ESt");
     VZ vz(0, 2023, 1, 2, 3, "2023", 4);
-    const Key key(kTyp, "ElsterErklaerung", "Daten", ufa, vz);
+    const Key key(kTyp, "NoltErklaerung", "Daten", ufa, vz);
     ufa = Unterfallart(1);
     vz = VZ_NICHT_GESETZT;
     EXPECT_EQ(key.getTyp(), kTyp);
-    EXPECT_EQ(key.getVerfahren(), "ElsterErklaerung");
+    EXPECT_EQ(key.getVerfahren(), "NoltErklaerung");
     EXPECT_EQ(key.getDatenart(), "Daten");
     EXPECT_EQ(key.getUnterfallart().getText(), "ESt");
     EXPECT_EQ(key.getVeranlagungszeitraum().getJahr(), 2023);

@@ -110,16 +110,16 @@ TEST(CheckConditions, AddAndReplaceKeepOrder) {
 TEST(ProcessingInformation, UseCasesAreAppendedAsTypeSevenKeysAlsoTwice) {
     NOlTVerarbeitungsinformationserweiterung verarbeitung;
     EXPECT_TRUE(verarbeitung.holeUnterstuetzteAnwendungsfaelle().empty());
-    verarbeitung.fuegeAnwendungsfallHinzu("ElsterAnmeldung", "UStVA", Unterfallart(10),
+    verarbeitung.fuegeAnwendungsfallHinzu("NoltAnmeldung", "UStVA", Unterfallart(10),
                                           zeitraum(2023));
-    verarbeitung.fuegeAnwendungsfallHinzu("ElsterAnmeldung", "UStVA", Unterfallart(10),
+    verarbeitung.fuegeAnwendungsfallHinzu("NoltAnmeldung", "UStVA", Unterfallart(10),
                                           zeitraum(2023));
     const auto faelle = verarbeitung.holeUnterstuetzteAnwendungsfaelle();
     ASSERT_EQ(faelle.size(), 2u);
     EXPECT_EQ(faelle[0], faelle[1]);
     for (const auto& fall : faelle) {
         EXPECT_EQ(fall.getTyp(), NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG);
-        EXPECT_EQ(fall.getVerfahren(), "ElsterAnmeldung");
+        EXPECT_EQ(fall.getVerfahren(), "NoltAnmeldung");
         EXPECT_EQ(fall.getDatenart(), "UStVA");
     }
     const std::unique_ptr<NOlTVerarbeitungsinformationserweiterung> kopie(verarbeitung.clone());

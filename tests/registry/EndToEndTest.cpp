@@ -122,7 +122,7 @@ TEST_F(EndToEnd, EveryKindOfServiceIsFoundAndServes) {
     NOlTDruckvorlagenServiceErweiterung* const druck =
         m_registry->findeDruckvorlagenServiceErweiterung(ufa, zeitraum(2023, 3, 0, 0, 5));
     NOlTVerarbeitungsinformationserweiterung* const verarbeitung =
-        m_registry->findeVerarbeitungsinformationserweiterung("ElsterAnmeldung", "UStVA", ufa,
+        m_registry->findeVerarbeitungsinformationserweiterung("NoltAnmeldung", "UStVA", ufa,
                                                               zeitraum(2023));
     ASSERT_NE(feldinfo, nullptr);
     ASSERT_NE(druck, nullptr);
@@ -142,7 +142,7 @@ TEST_F(EndToEnd, EveryKindOfServiceIsFoundAndServes) {
     ASSERT_NE(verarbeitungsDienst, nullptr);
     EXPECT_EQ(feldDienst->getMaximaleLaenge("E0100001"), 25);
     EXPECT_EQ(druckDienst->getDruckvorlagenNamen(), std::vector<std::string>{"Deckblatt"});
-    EXPECT_EQ(verarbeitungsDienst->getInformation("ElsterAnmeldung", "UStVA", "Anhang"), "nein");
+    EXPECT_EQ(verarbeitungsDienst->getInformation("NoltAnmeldung", "UStVA", "Anhang"), "nein");
     EXPECT_EQ(feldinfo->getPlugin()->getUseCount(), 3);
     EXPECT_EQ(nolt_fixture_calls("full", "load"), 1);
 
@@ -181,7 +181,7 @@ TEST_F(EndToEnd, ReloadAndChangedSearchPathDeregisterFirst) {
     EXPECT_TRUE(stand.service.empty());
     EXPECT_TRUE(stand.verarbeitung.empty());
     // The counts stay, at 0.
-    EXPECT_EQ(stand.verfahren.at("ElsterAnmeldung"), 0);
+    EXPECT_EQ(stand.verfahren.at("NoltAnmeldung"), 0);
     EXPECT_EQ((m_registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
                   Unterfallart(10), zeitraum(2023))),
               nullptr);

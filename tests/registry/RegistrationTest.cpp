@@ -162,9 +162,9 @@ TEST_F(Registration, CompetingKeysGoToTheHigherProductVersionOtherwiseToTheFirst
 TEST_F(Registration, ProcessingInformationKeyStaysWithTheFirstSilently) {
     TestRecord& a = plugin();
     TestRecord& b = plugin("38, 4, 2, 9");
-    a.addErweiterung(verarbeitung("ElsterAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023)));
+    a.addErweiterung(verarbeitung("NoltAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023)));
     b.addErweiterung(
-        verarbeitung("ElsterAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023, 0, 4)));
+        verarbeitung("NoltAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023, 0, 4)));
     RecordingLogger logger(2);
     m_registry->pluginErzeugt(&a);
     m_registry->pluginErzeugt(&b);
@@ -175,7 +175,7 @@ TEST_F(Registration, ProcessingInformationKeyStaysWithTheFirstSilently) {
                                    anfang + adresse(b.listeErweiterungen().front()) +
                                        ",NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG)"}));
     const auto finde = [this](const Veranlagungszeitraum& vz) {
-        return m_registry->findeVerarbeitungsinformationserweiterung("ElsterAnmeldung", "UStVA",
+        return m_registry->findeVerarbeitungsinformationserweiterung("NoltAnmeldung", "UStVA",
                                                                      Unterfallart(10), vz);
     };
     EXPECT_EQ(finde(zeitraum(2023)), a.listeErweiterungen().front());
@@ -259,22 +259,22 @@ TEST_F(Registration, PrintTemplatesAreListedOncePerKey) {
 TEST_F(Registration, ProcessingInformationLookupIsExactButForThePeriod) {
     TestRecord& record = plugin();
     record.addErweiterung(
-        verarbeitung("ElsterAnmeldung", "UStVA", Unterfallart(10), VZ_NICHT_GESETZT));
+        verarbeitung("NoltAnmeldung", "UStVA", Unterfallart(10), VZ_NICHT_GESETZT));
     m_registry->pluginErzeugt(&record);
     const NOlTErweiterung* const e = record.listeErweiterungen().front();
     EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung(
-                  "ElsterAnmeldung", "UStVA", Unterfallart(10), zeitraum(2024)),
+                  "NoltAnmeldung", "UStVA", Unterfallart(10), zeitraum(2024)),
               e);
     EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung(
-                  "ElsterAnmeldung", "ustva", Unterfallart(10), zeitraum(2024)),
+                  "NoltAnmeldung", "ustva", Unterfallart(10), zeitraum(2024)),
               nullptr);
     EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung(
-                  "ElsterAnmeldung", "UStVA", Unterfallart(11), zeitraum(2024)),
+                  "NoltAnmeldung", "UStVA", Unterfallart(11), zeitraum(2024)),
               nullptr);
     EXPECT_FALSE(
-        m_registry->verarbeitungsinformationserweiterungDurchVerfahrenBestimmt("ElsterAnmeldung"));
+        m_registry->verarbeitungsinformationserweiterungDurchVerfahrenBestimmt("NoltAnmeldung"));
     EXPECT_FALSE(m_registry->verarbeitungsinformationserweiterungDurchVerfahrenUndDatenartBestimmt(
-        "ElsterAnmeldung", "UStVA"));
+        "NoltAnmeldung", "UStVA"));
 }
 
 TEST_F(Registration, DeregisteringRemovesTheKeyWhoeverHoldsIt) {

@@ -135,7 +135,7 @@ TEST_F(ToolOverSampleTree, KeysNameTheHolderOfEveryKey) {
     }
     EXPECT_TRUE(notSetDruck);
     ASSERT_EQ(json["processingKeys"].size(), 3u);
-    EXPECT_EQ(json["processingKeys"][0]["verfahren"], "ElsterErklaerung");
+    EXPECT_EQ(json["processingKeys"][0]["verfahren"], "NoltErklaerung");
     EXPECT_EQ(json["processingKeys"][0]["plugin"], "noltverarbeitung");
 }
 
@@ -154,15 +154,15 @@ TEST_F(ToolOverSampleTree, FindSaysWhoServesAndWhenTheFallbackWasUsed) {
         {{"druck", "10", "2024"}, 0, "noltdruck", false},
         {{"druck", "10", "2023"}, 0, "noltdruck", true},
         {{"8", "10", "0"}, 0, "noltdruck", false},
-        {{"verarbeitung", "10", "2023", "--verfahren", "ElsterErklaerung", "--datenart", "ESt"},
+        {{"verarbeitung", "10", "2023", "--verfahren", "NoltErklaerung", "--datenart", "ESt"},
          0,
          "noltverarbeitung",
          false},
-        {{"verarbeitung", "10", "2030", "--verfahren", "ElsterErklaerung", "--datenart", "ESt"},
+        {{"verarbeitung", "10", "2030", "--verfahren", "NoltErklaerung", "--datenart", "ESt"},
          0,
          "noltverarbeitung",
          true},
-        {{"verarbeitung", "10", "2023", "--verfahren", "ElsterErklaerung", "--datenart", "est"},
+        {{"verarbeitung", "10", "2023", "--verfahren", "NoltErklaerung", "--datenart", "est"},
          1,
          "",
          false},
@@ -211,7 +211,7 @@ TEST_F(ToolOverSampleTree, ServiceOfEveryKindAsksItsObjectAndGivesItBack) {
         {"check", "12", "2022"},
         {"feldinfo", "10", "2021"},
         {"druck", "10", "2022"},
-        {"verarbeitung", "10", "2024", "--verfahren", "ElsterErklaerung", "--datenart", "ESt"}};
+        {"verarbeitung", "10", "2024", "--verfahren", "NoltErklaerung", "--datenart", "ESt"}};
     const std::vector<std::string> answers = {"rules", "fields", "templates", "information"};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::vector<std::string> arguments = {"service"};

@@ -3,7 +3,7 @@
 namespace {
 
 bool istEinkommensteuer(const std::string& verfahren, const std::string& datenart) {
-    return verfahren == "ElsterErklaerung" && datenart == "ESt";
+    return verfahren == "NoltErklaerung" && datenart == "ESt";
 }
 
 }  // namespace

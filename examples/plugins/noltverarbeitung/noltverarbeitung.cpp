@@ -25,11 +25,11 @@ bool nolt_plugin_initialize(NoltPluginV1* plugin) {
 
     NOlTVerarbeitungsinformationserweiterung info;
     // Case type 10 in 2023 and 2024, and under the not-set period for every other year.
-    info.fuegeAnwendungsfallHinzu("ElsterErklaerung", "ESt", UFA_10,
+    info.fuegeAnwendungsfallHinzu("NoltErklaerung", "ESt", UFA_10,
                                   Veranlagungszeitraum(0, 2023, 0, 0, 0, "2023", 0));
-    info.fuegeAnwendungsfallHinzu("ElsterErklaerung", "ESt", UFA_10,
+    info.fuegeAnwendungsfallHinzu("NoltErklaerung", "ESt", UFA_10,
                                   Veranlagungszeitraum(0, 2024, 0, 0, 0, "2024", 0));
-    info.fuegeAnwendungsfallHinzu("ElsterErklaerung", "ESt", UFA_10, VZ_NICHT_GESETZT);
+    info.fuegeAnwendungsfallHinzu("NoltErklaerung", "ESt", UFA_10, VZ_NICHT_GESETZT);
     info.setzeFlag(NOLT_ERWEITERUNG_FLAG_SERVICE_ZERSTOEREN, true);
     plugin->addErweiterung(info);
     return true;
