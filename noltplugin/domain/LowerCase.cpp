@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace nolt {
 namespace util {
@@ -66,9 +67,38 @@ constexpr Tables buildTables() {
 
 constexpr Tables kTables = buildTables();
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Eight ASCII bytes lowered at once: a byte gets its high bit set by the first sum exactly when it
+// is at least 'A' and by the second exactly when it is above 'Z'; no sum carries into the next
+// byte while every byte is below 0x80.
+constexpr std::uint64_t lowerAsciiWord(const std::uint64_t word) {
+    const std::uint64_t atLeastA = word + 0x3F3F3F3F3F3F3F3FULL;
+    const std::uint64_t aboveZ = word + 0x2525252525252525ULL;
+    return word | (((atLeastA & ~aboveZ) & kHighBits) >> 2);
+}
+
+std::uint64_t loadWord(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 constexpr unsigned char lowerAscii(unsigned char byte) {
     return static_cast<unsigned char>(static_cast<unsigned>(byte - 'A') < 26u ? byte + 32 : byte);
 }
+
+constexpr bool wordLoweringMatchesBytes() {
+    for (unsigned byte = 0; byte < 0x80u; ++byte) {
+        const std::uint64_t everyByte = 0x0101010101010101ULL;
+        if (lowerAsciiWord(byte * everyByte) !=
+            lowerAscii(static_cast<unsigned char>(byte)) * everyByte) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(wordLoweringMatchesBytes(), "word lowering must map every ASCII byte as lowerAscii");
 
 constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
 
@@ -220,6 +250,15 @@ int compareLowerUtf8(const std::string& a, const std::string& b) {
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     std::size_t i = 0;
+    // Whole words while both are ASCII and equal when lowered; the byte loop below finds the
+    // first difference, and takes over at the first byte that is not ASCII.
+    for (; i + sizeof(std::uint64_t) <= common; i += sizeof(std::uint64_t)) {
+        const std::uint64_t x = loadWord(pa + i);
+        const std::uint64_t y = loadWord(pb + i);
+        if (((x | y) & kHighBits) != 0 || (x != y && lowerAsciiWord(x) != lowerAsciiWord(y))) {
+            break;
+        }
+    }
     for (; i < common; ++i) {
         const unsigned char x = pa[i];
         const unsigned char y = pb[i];

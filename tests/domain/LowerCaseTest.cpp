@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdint>
 #include <map>
 #include <random>
@@ -309,6 +311,45 @@ TEST(LowerCaseProperties, ComparisonEqualsLowerCaseThenCompare) {
             (i % 2 == 0) ? texts.next() : a.substr(0, a.size() / 2) + texts.next();
         ASSERT_EQ(compareLowerUtf8(a, b), referenceCompare(a, b))
             << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+    }
+}
+
+// Long, mostly ASCII texts and their case variants with one change somewhere: the comparison
+// takes eight bytes at a time there, so differences before, inside and behind a word, non-ASCII
+// bytes inside a word and lengths around multiples of eight must all agree with the reference.
+TEST(LowerCaseProperties, LongTextsCompareAsLowerCaseThenCompare) {
+    std::mt19937 random(4711u);
+    const std::string alphabet = "aAbBzZ_09@[`{";
+    const std::vector<std::string> rare = {"\xC3\x84", "\xC3\xA4", "\xE1\xBA\x9E", "\xFF", "\x80"};
+    std::uniform_int_distribution<std::size_t> length(0, 40);
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> rareLetter(0, rare.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (int i = 0; i < 50000; ++i) {
+        std::string a;
+        for (std::size_t n = length(random); n > 0; --n) {
+            if (percent(random) < 3) {
+                a += rare[rareLetter(random)];
+            } else {
+                a += alphabet[letter(random)];
+            }
+        }
+        std::string b = a;
+        for (char& c : b) {
+            if (percent(random) < 50) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+        }
+        if (!b.empty() && percent(random) < 70) {
+            std::uniform_int_distribution<std::size_t> at(0, b.size() - 1);
+            b[at(random)] = alphabet[letter(random)];
+        }
+        if (percent(random) < 10) {
+            b.resize(b.size() / 2);
+        }
+        ASSERT_EQ(compareLowerUtf8(a, b), referenceCompare(a, b))
+            << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+        ASSERT_EQ(compareLowerUtf8(b, a), referenceCompare(b, a));
     }
 }
 
