@@ -10,6 +10,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <noltapi/Logger.h>
@@ -75,6 +76,28 @@ std::string eindeutig() {
            std::to_string(zufall());
 }
 
+// A fresh directory below the temporary folder, removed with what it holds when the test ends,
+// also when an assertion ends it early. (The test kit's TempDir would link the framework.)
+class Verzeichnis {
+  public:
+    explicit Verzeichnis(const std::string& stamm)
+        : m_pfad(std::filesystem::temp_directory_path() / (stamm + eindeutig())) {
+        std::filesystem::remove_all(m_pfad);
+        std::filesystem::create_directories(m_pfad);
+    }
+    ~Verzeichnis() {
+        std::error_code fehler;
+        std::filesystem::remove_all(m_pfad, fehler);
+    }
+    Verzeichnis(const Verzeichnis&) = delete;
+    Verzeichnis& operator=(const Verzeichnis&) = delete;
+
+    const std::filesystem::path& pfad() const { return m_pfad; }
+
+  private:
+    std::filesystem::path m_pfad;
+};
+
 std::vector<std::string> nurBeginnendMit(const std::string& anfang) {
     std::vector<std::string> ergebnis;
     for (const std::string& e : g_ereignisse) {
@@ -88,10 +111,8 @@ std::vector<std::string> nurBeginnendMit(const std::string& anfang) {
 }  // namespace
 
 TEST(Teardown, DependentsAreToldInOrderThenTheRegistryAndItsPluginsGo) {
-    const std::filesystem::path baum =
-        std::filesystem::temp_directory_path() / ("nolt-teardown-" + eindeutig());
-    std::filesystem::remove_all(baum);
-    std::filesystem::create_directories(baum);
+    const Verzeichnis baumVerzeichnis("nolt-teardown-");
+    const std::filesystem::path& baum = baumVerzeichnis.pfad();
     const std::filesystem::path plugin = baum / (std::string("noltcheck") + kSuffix);
     std::filesystem::copy_file(std::filesystem::path(NOLT_REGISTRY_FIXTURE_DIR) /
                                    (std::string("regfixture_full") + kSuffix),
@@ -165,14 +186,11 @@ TEST(Teardown, DependentsAreToldInOrderThenTheRegistryAndItsPluginsGo) {
     EXPECT_EQ(gesehen, erwartet);
     EXPECT_TRUE(nurBeginnendMit("c:").empty());
     EXPECT_TRUE(nurBeginnendMit("spaet:").empty());
-    std::filesystem::remove_all(baum);
 }
 
 TEST(Teardown, DependentAddedBeforeTheRegistryIsToldAndNoLeakLineWithoutServiceEntries) {
-    const std::filesystem::path leer =
-        std::filesystem::temp_directory_path() / ("nolt-teardown-leer-" + eindeutig());
-    std::filesystem::remove_all(leer);
-    std::filesystem::create_directories(leer);
+    const Verzeichnis leerVerzeichnis("nolt-teardown-leer-");
+    const std::filesystem::path& leer = leerVerzeichnis.pfad();
     const std::filesystem::path framework(NOLT_FRAMEWORK_LIBRARY);
 
     Abhaengiger frueh("frueh");
@@ -203,16 +221,13 @@ TEST(Teardown, DependentAddedBeforeTheRegistryIsToldAndNoLeakLineWithoutServiceE
     EXPECT_EQ(nurBeginnendMit("frueh:"), std::vector<std::string>{"frueh:0"});
     EXPECT_EQ(nurBeginnendMit("2 NoltErweiterungsManager: Deregistriere").size(), 1u);
     EXPECT_TRUE(nurBeginnendMit("3 ").empty());
-    std::filesystem::remove_all(leer);
 }
 
 TEST(Teardown, FailedCreationLeavesNoInstanceAndTheNextCallTriesAgain) {
     // A copy of the framework searches its own directory, where a plugin runs out of memory in its
     // initialisation, so creating the plugin manager fails.
-    const std::filesystem::path eigenes =
-        std::filesystem::temp_directory_path() / ("nolt-teardown-kopie-" + eindeutig());
-    std::filesystem::remove_all(eigenes);
-    std::filesystem::create_directories(eigenes);
+    const Verzeichnis eigenesVerzeichnis("nolt-teardown-kopie-");
+    const std::filesystem::path& eigenes = eigenesVerzeichnis.pfad();
     const std::filesystem::path framework =
         eigenes / std::filesystem::path(NOLT_FRAMEWORK_LIBRARY).filename();
     std::filesystem::copy_file(NOLT_FRAMEWORK_LIBRARY, framework);
@@ -251,5 +266,4 @@ TEST(Teardown, FailedCreationLeavesNoInstanceAndTheNextCallTriesAgain) {
     }
     EXPECT_EQ(nurBeginnendMit("zeuge:"), std::vector<std::string>{"zeuge:0"});
     EXPECT_EQ(nurBeginnendMit("2 NoltErweiterungsManager: Deregistriere").size(), 1u);
-    std::filesystem::remove_all(eigenes);
 }
