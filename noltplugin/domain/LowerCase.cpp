@@ -204,37 +204,65 @@ char32_t toLowerCodePoint(char32_t codePoint) {
     return lower == 0 ? codePoint : lower;
 }
 
-bool lowerUtf8InPlace(std::string& text) {
-    unsigned char* const begin = reinterpret_cast<unsigned char*>(&text[0]);
-    const std::size_t size = text.size();
+namespace {
+
+// Shared by the in-place and the copying form: the output never runs ahead of the input, and a
+// unit is read completely before its lowered form is written.
+std::size_t lowerBytes(const unsigned char* const in, const std::size_t size,
+                       unsigned char* const out, bool& changed) {
     std::size_t read = 0;
     std::size_t write = 0;
-    bool changed = false;
     unsigned char unit[3];
     while (read < size) {
-        const unsigned char byte = begin[read];
+        if (size - read >= sizeof(std::uint64_t)) {
+            const std::uint64_t word = loadWord(in + read);
+            if ((word & kHighBits) == 0) {
+                const std::uint64_t lower = lowerAsciiWord(word);
+                changed = changed || lower != word;
+                std::memcpy(out + write, &lower, sizeof lower);
+                read += sizeof lower;
+                write += sizeof lower;
+                continue;
+            }
+        }
+        const unsigned char byte = in[read];
         if (byte < 0x80u) {
             const unsigned char lower = lowerAscii(byte);
             changed = changed || lower != byte;
-            begin[write++] = lower;
+            out[write++] = lower;
             ++read;
             continue;
         }
         std::size_t consumed = 0;
-        const std::size_t produced = lowerUnit(begin + read, size - read, unit, consumed);
+        const std::size_t produced = lowerUnit(in + read, size - read, unit, consumed);
         for (std::size_t i = 0; i < produced && !changed; ++i) {
-            changed = produced != consumed || unit[i] != begin[read + i];
+            changed = produced != consumed || unit[i] != in[read + i];
         }
         for (std::size_t i = 0; i < produced; ++i) {
-            begin[write + i] = unit[i];
+            out[write + i] = unit[i];
         }
         read += consumed;
         write += produced;
     }
-    if (write != size) {
-        text.resize(write);
+    return write;
+}
+
+}  // namespace
+
+bool lowerUtf8InPlace(std::string& text) {
+    unsigned char* const begin = reinterpret_cast<unsigned char*>(&text[0]);
+    bool changed = false;
+    const std::size_t size = lowerBytes(begin, text.size(), begin, changed);
+    if (size != text.size()) {
+        text.resize(size);
     }
     return changed;
+}
+
+std::size_t lowerUtf8(const char* const text, const std::size_t size, char* const out) {
+    bool changed = false;
+    return lowerBytes(reinterpret_cast<const unsigned char*>(text), size,
+                      reinterpret_cast<unsigned char*>(out), changed);
 }
 
 std::string toLowerUtf8(const std::string& text) {

@@ -6,6 +6,7 @@
 #ifndef NOLTPLUGIN_DOMAIN_LOWERCASE_H
 #define NOLTPLUGIN_DOMAIN_LOWERCASE_H
 
+#include <cstddef>
 #include <string>
 
 #include <noltplugin/noltplugin_export.h>
@@ -21,6 +22,10 @@ NOLTPLUGIN_EXPORT char32_t toLowerCodePoint(char32_t codePoint);
 NOLTPLUGIN_EXPORT bool lowerUtf8InPlace(std::string& text);
 
 NOLTPLUGIN_EXPORT std::string toLowerUtf8(const std::string& text);
+
+// Writes the lower-cased form of the size bytes at text to out, which has room for size bytes and
+// may be text itself; returns its length, which is never greater than size.
+NOLTPLUGIN_EXPORT std::size_t lowerUtf8(const char* text, std::size_t size, char* out);
 
 // -1, 0 or 1 as the lower-cased a is smaller than, equal to or greater than the lower-cased b,
 // byte by byte as unsigned bytes, a proper prefix being smaller. Lower-cases only as far as the

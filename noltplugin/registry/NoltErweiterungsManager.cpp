@@ -147,6 +147,7 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
     } catch (...) {
         // A line that cannot be written is lost; the teardown goes on.
     }
+    index.leere();
     erweiterungen.clear();
 }
 
@@ -203,6 +204,7 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
                 registriereService(mitAbdeckung, protokoll);
             }
         }
+        index.baue(erweiterungen);
     } catch (...) {
         // Undo in reverse order; none of these steps allocates.
         for (auto it = protokoll.zaehler.rbegin(); it != protokoll.zaehler.rend(); ++it) {
@@ -217,6 +219,8 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
                 erweiterungen.insert(std::move(it->ersetzt));
             }
         }
+        // Back at a size the index held before: no allocation.
+        index.baue(erweiterungen);
         zurueckgenommen = plugin;
         throw;
     }
@@ -273,15 +277,17 @@ void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung,
                                              const Veranlagungszeitraum& zeitraum,
                                              Protokoll& protokoll) {
     const tag_erweiterung_typ typ = erweiterung->getTyp();
-    const SchluesselSicht sicht{typ, zeitraum.getJahr(), &unterfallart};
+    const ErweiterungsIndex::Sicht sicht{typ, zeitraum.getJahr(), &unterfallart};
     const auto found = erweiterungen.find(sicht);
     if (found == erweiterungen.end()) {
         protokoll.platzFuerEinen();
         pruefeSpeichermangel();
-        protokoll.service.push_back(Protokoll::Eintrag{
-            erweiterungen.emplace(ErweiterungsSchluessel(typ, unterfallart, zeitraum), erweiterung)
-                .first,
-            ErweiterungsMap::node_type()});
+        protokoll.service.push_back(
+            Protokoll::Eintrag{erweiterungen
+                                   .emplace(ErweiterungsSchluessel(typ, unterfallart, zeitraum),
+                                            ErweiterungsIndex::eintrag(unterfallart, erweiterung))
+                                   .first,
+                               ErweiterungsMap::node_type()});
         return;
     }
     nolt::util::logLine(NOLT_LOG_INFO,
@@ -289,7 +295,7 @@ void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung,
                         "Schluessel: ",
                         getErweiterungsTypName(typ), "/", unterfallart.getText(), "/",
                         zeitraum.getText(), " nutze die Erweiterung mit der hoeheren Version.");
-    const nolt::util::Version vorhandene(produktVersion(found->second));
+    const nolt::util::Version vorhandene(produktVersion(found->second.erweiterung));
     const nolt::util::Version neue(produktVersion(erweiterung));
     if (!(neue > vorhandene)) {
         return;
@@ -299,9 +305,10 @@ void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung,
     ErweiterungsMap::node_type alt = erweiterungen.extract(found);
     ErweiterungsMap::iterator neu;
     try {
-        neu =
-            erweiterungen.emplace(ErweiterungsSchluessel(typ, unterfallart, zeitraum), erweiterung)
-                .first;
+        neu = erweiterungen
+                  .emplace(ErweiterungsSchluessel(typ, unterfallart, zeitraum),
+                           ErweiterungsIndex::eintrag(unterfallart, erweiterung))
+                  .first;
     } catch (...) {
         erweiterungen.insert(std::move(alt));
         throw;
@@ -371,8 +378,8 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
                        dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung)) {
             for (const auto& eintrag : mitAbdeckung->getVeranlagungszeitraumUnterfallartMap()) {
                 for (const Veranlagungszeitraum& zeitraum : eintrag.second) {
-                    const auto found = erweiterungen.find(
-                        SchluesselSicht{erweiterung->getTyp(), zeitraum.getJahr(), &eintrag.first});
+                    const auto found = erweiterungen.find(ErweiterungsIndex::Sicht{
+                        erweiterung->getTyp(), zeitraum.getJahr(), &eintrag.first});
                     if (found != erweiterungen.end()) {
                         erweiterungen.erase(found);
                     }
@@ -380,6 +387,8 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
             }
         }
     }
+    // Smaller than before: no allocation.
+    index.baue(erweiterungen);
     for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
         if (erweiterung == nullptr ||
             erweiterung->getTyp() != NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG) {
@@ -399,11 +408,9 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
 NOlTErweiterung* NoltErweiterungsManager::findeEintrag(const tag_erweiterung_typ typ,
                                                        const Unterfallart& unterfallart,
                                                        const Veranlagungszeitraum& zeitraum) const {
-    auto found = erweiterungen.find(SchluesselSicht{typ, zeitraum.getJahr(), &unterfallart});
-    if (found == erweiterungen.end()) {
-        found = erweiterungen.find(SchluesselSicht{typ, VZ_NICHT_GESETZT.getJahr(), &unterfallart});
-    }
-    return found == erweiterungen.end() ? nullptr : found->second;
+    NOlTErweiterung* const gefunden = index.finde(typ, zeitraum.getJahr(), unterfallart);
+    return gefunden != nullptr ? gefunden
+                               : index.finde(typ, VZ_NICHT_GESETZT.getJahr(), unterfallart);
 }
 
 template <typename Erweiterung, std::int32_t Typ>
@@ -458,10 +465,11 @@ NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen() cons
         "NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen");
     std::vector<NOlTDruckvorlagenServiceErweiterung*> ergebnis;
     for (const auto& eintrag : erweiterungen) {
-        if (eintrag.second->getTyp() != NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG) {
+        NOlTErweiterung* const erweiterung = eintrag.second.erweiterung;
+        if (erweiterung->getTyp() != NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG) {
             continue;
         }
-        auto* const druck = dynamic_cast<NOlTDruckvorlagenServiceErweiterung*>(eintrag.second);
+        auto* const druck = dynamic_cast<NOlTDruckvorlagenServiceErweiterung*>(erweiterung);
         if (druck != nullptr) {
             ergebnis.push_back(druck);
         }

@@ -25,6 +25,7 @@
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
+#include <noltplugin/registry/ErweiterungsIndex.h>
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
 #include <noltplugin/registry/INotificationObject.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
@@ -91,25 +92,7 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
     friend class Prozesszustand;
     friend class NoltErweiterungsManagerTestZugang;
 
-    // The parts of a key that its order reads, for lookups that copy nothing.
-    struct SchluesselSicht {
-        tag_erweiterung_typ typ;
-        std::int32_t jahr;
-        const Unterfallart* unterfallart;
-    };
-    struct SchluesselOrdnung {
-        using is_transparent = void;
-        bool operator()(const ErweiterungsSchluessel& a, const ErweiterungsSchluessel& b) const {
-            return a < b;
-        }
-        bool operator()(const ErweiterungsSchluessel& a, const SchluesselSicht& b) const {
-            return a.compare(b.typ, b.jahr, *b.unterfallart) < 0;
-        }
-        bool operator()(const SchluesselSicht& a, const ErweiterungsSchluessel& b) const {
-            return b.compare(a.typ, a.jahr, *a.unterfallart) > 0;
-        }
-    };
-    using ErweiterungsMap = std::map<ErweiterungsSchluessel, NOlTErweiterung*, SchluesselOrdnung>;
+    using ErweiterungsMap = ErweiterungsIndex::Map;
     using VerarbeitungsinformationsMap =
         std::map<Verarbeitungsinformationsschluessel, NOlTErweiterung*>;
 
@@ -131,6 +114,8 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
     void pruefeSpeichermangel();
 
     ErweiterungsMap erweiterungen;
+    // Follows erweiterungen after every registration and deregistration; lookups read only this.
+    ErweiterungsIndex index;
     VerarbeitungsinformationsMap verarbeitungsinformationen;
     std::map<std::string, std::int32_t> verfahrenAnzahl;
     std::map<std::pair<std::string, std::string>, std::int32_t> verfahrenDatenartAnzahl;

@@ -2,6 +2,7 @@
 // registry of 10,000 keys with numbered case types must not allocate.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include <noltplugin/registry/NoltErweiterungsManager.h>
@@ -65,5 +66,40 @@ TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
         "Eine Unterfallart mit einem Namen, der nicht in den Puffer passt");
     EXPECT_GT(nolt::test::allocationCount(), vorDemText);
     EXPECT_EQ(gefunden, 2 * gefragt.size());
+    registry->pluginZerstoert(&record);
+}
+
+TEST(LookupAllocation, LookupOfNamedCaseTypesInAnotherLetterCaseAllocatesNothing) {
+    if (!kCounterSeesLibraryAllocations) {
+        GTEST_SKIP() << "allocations inside the framework library are not visible here";
+    }
+    const nolt::test::TempDir leer;
+    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
+    registry->getPluginManager().setPluginSuchPfad(leer.text());
+    const std::string lang(200, 'L');
+    NOlTUaVzServiceErweiterung::Abdeckung abdeckung;
+    for (std::int32_t i = 1; i <= 1000; ++i) {
+        abdeckung[Unterfallart("Ufa_Äpfel_" + std::to_string(i))] = {nolt::test::zeitraum(2023)};
+    }
+    abdeckung[Unterfallart(lang)] = {nolt::test::zeitraum(2023)};
+    nolt::test::TestRecord record("nirgends/noltcheck.so");
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(abdeckung));
+    registry->pluginErzeugt(&record);
+    std::vector<Unterfallart> gefragt;
+    for (std::int32_t i = 1; i <= 1000; i += 7) {
+        gefragt.emplace_back("uFA_äPFEL_" + std::to_string(i));
+    }
+    // Longer than any buffer a lookup might lower a name into.
+    gefragt.emplace_back(std::string(200, 'l'));
+    const Veranlagungszeitraum jahr = nolt::test::zeitraum(2023);
+
+    std::size_t gefunden = 0;
+    const long vorher = nolt::test::allocationCount();
+    for (const Unterfallart& ufa : gefragt) {
+        gefunden += registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
+                        ufa, jahr) != nullptr;
+    }
+    EXPECT_EQ(nolt::test::allocationCount() - vorher, 0);
+    EXPECT_EQ(gefunden, gefragt.size());
     registry->pluginZerstoert(&record);
 }

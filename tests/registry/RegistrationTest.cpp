@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -349,10 +350,166 @@ TEST_F(Registration, LackOfMemoryInTheMiddleUndoesThePartialRegistration) {
         Zugang::simuliereSpeichermangelNach(*m_registry, nach);
         EXPECT_THROW(m_registry->pluginErzeugt(&b), std::bad_alloc) << nach;
         EXPECT_EQ(Zugang::stand(*m_registry), vorher) << nach;
+        EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), a.listeErweiterungen().front()) << nach;
+        EXPECT_EQ(check(Unterfallart(10), zeitraum(2022)), nullptr) << nach;
         // The plugin manager reports the end of the plugin next: nothing is left to remove.
         m_registry->pluginZerstoert(&b);
         EXPECT_EQ(Zugang::stand(*m_registry), vorher) << nach;
     }
     m_registry->pluginErzeugt(&b);
     EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), b.listeErweiterungen().front());
+}
+
+TEST_F(Registration, NumberedAndNamedCaseTypesOfOneYearAreAllFound) {
+    // Case types compare by number only when both have one, so 9 < 10, 10 < "5x" ('1' before '5')
+    // and "5x" < 9: the registry must not keep such keys in that order.
+    TestRecord& record = plugin();
+    NOlTUaVzServiceErweiterung::Abdeckung nummern;
+    NOlTUaVzServiceErweiterung::Abdeckung namen;
+    for (std::int32_t i = 1; i <= 40; ++i) {
+        nummern[Unterfallart(i)] = {zeitraum(2021)};
+        namen[Unterfallart(std::to_string(i) + "x")] = {zeitraum(2021)};
+    }
+    ASSERT_EQ(nummern.size(), 40u);
+    ASSERT_EQ(namen.size(), 40u);
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(nummern));
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(namen));
+    m_registry->pluginErzeugt(&record);
+    const auto& liste = record.listeErweiterungen();
+    EXPECT_EQ(Zugang::stand(*m_registry).service.size(), 80u);
+    for (std::int32_t i = 1; i <= 40; ++i) {
+        EXPECT_EQ(check(Unterfallart(i), zeitraum(2021)), liste[0]) << i;
+        EXPECT_EQ(check(Unterfallart(std::to_string(i) + "X"), zeitraum(2021)), liste[1]) << i;
+    }
+    EXPECT_EQ(check(Unterfallart(41), zeitraum(2021)), nullptr);
+    EXPECT_EQ(check(Unterfallart("41x"), zeitraum(2021)), nullptr);
+}
+
+TEST_F(Registration, NamedCaseTypesAreFoundInAnyLetterCaseWhateverTheirLength) {
+    const std::string lang = std::string(150, 'k') + "_Ärger";
+    const std::string texte[] = {"ESt",       "e",        "",       std::string("ab\0c", 4),
+                                 "ab",        "Straße_Ä", "UStVA1", "UStVA12345",
+                                 "UStVA1234", lang,       "-99"};
+    TestRecord& record = plugin();
+    NOlTUaVzServiceErweiterung::Abdeckung namen;
+    for (const std::string& name : texte) {
+        namen[Unterfallart(name)] = {zeitraum(2021), VZ_NICHT_GESETZT};
+    }
+    namen[Unterfallart(-5)] = {zeitraum(2021)};
+    namen[Unterfallart(2147483647)] = {zeitraum(-2021)};
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(namen));
+    m_registry->pluginErzeugt(&record);
+    const NOlTErweiterung* const e = record.listeErweiterungen().front();
+
+    const struct {
+        Unterfallart gefragt;
+        std::int32_t jahr;
+        bool erwartet;
+    } faelle[] = {
+        {Unterfallart("est"), 2021, true},
+        {Unterfallart("EST"), 1999, true},  // not-set period
+        {Unterfallart("E"), 2021, true},
+        {Unterfallart(""), 2021, true},
+        {Unterfallart(std::string("AB\0C", 4)), 2021, true},
+        {Unterfallart(std::string("AB\0", 3)), 2021, false},
+        {Unterfallart("aB"), 2021, true},
+        {Unterfallart("a"), 2021, false},
+        {Unterfallart("abc"), 2021, false},
+        {Unterfallart("STRASSE_ä"), 2021, false},
+        {Unterfallart("straße_ä"), 2021, true},
+        {Unterfallart("ustva1"), 2021, true},
+        {Unterfallart("ustva12345"), 2021, true},
+        {Unterfallart("ustva123"), 2021, false},
+        {Unterfallart("USTVA1234"), 2021, true},
+        {Unterfallart(std::string(150, 'K') + "_äRGER"), 2021, true},
+        {Unterfallart(std::string(150, 'K') + "_ärge"), 2021, false},
+        {Unterfallart(std::string(151, 'K') + "_ärger"), 2021, false},
+        {Unterfallart("-99"), 2021, true},
+        {Unterfallart(-99), 2021, true},  // no number either: compared as the text "-99"
+        {Unterfallart("-099"), 2021, false},
+        {Unterfallart(-5), 2021, true},
+        {Unterfallart("-5"), 2021, true},
+        {Unterfallart("-05"), 2021, true},
+        {Unterfallart(5), 2021, false},
+        {Unterfallart(2147483647), -2021, true},
+        {Unterfallart(2147483647), 2021, false},
+        {Unterfallart(-2147483647 - 1), -2021, false},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(check(fall.gefragt, zeitraum(fall.jahr)), fall.erwartet ? e : nullptr)
+            << fall.gefragt.getText() << " " << fall.jahr;
+    }
+}
+
+TEST_F(Registration, LookupsAgreeWithComparingEveryFiledCaseType) {
+    // Names around the length where a lookup starts reading the text, from pieces that differ in
+    // letter case, in length when lowered (capital sharp s) or not at all (digits, zero bytes).
+    const std::string stuecke[] = {
+        "a", "A", "b", "ä", "Ä", "ß", "\xE1\xBA\x9E", "0", "1", std::string(1, '\0')};
+    std::mt19937 zufall(20261222);
+    const auto name = [&]() {
+        std::string text;
+        const std::size_t stuecke_anzahl = zufall() % 18;
+        for (std::size_t i = 0; i < stuecke_anzahl; ++i) {
+            text += stuecke[zufall() % (sizeof stuecke / sizeof stuecke[0])];
+        }
+        return text;
+    };
+    const std::int32_t jahre[] = {2020, 2021, 0};
+    NOlTUaVzServiceErweiterung::Abdeckung nummern;
+    NOlTUaVzServiceErweiterung::Abdeckung namen;
+    for (int i = 0; i < 400; ++i) {
+        const std::int32_t jahr = jahre[zufall() % 3];
+        const Veranlagungszeitraum vz = jahr == 0 ? VZ_NICHT_GESETZT : zeitraum(jahr);
+        nummern[Unterfallart(static_cast<std::int32_t>(zufall() % 200) - 100)].push_back(vz);
+        const Unterfallart benannt(name());
+        if (!benannt.hatNummer()) {
+            namen[benannt].push_back(vz);
+        }
+    }
+    TestRecord& record = plugin();
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(nummern));
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(namen));
+    m_registry->pluginErzeugt(&record);
+    const auto& liste = record.listeErweiterungen();
+
+    // The extension a lookup must give, by comparing the case type with every filed one.
+    const auto erwartet = [&](const Unterfallart& ufa, const std::int32_t jahr) {
+        for (const std::int32_t j : {jahr, 0}) {
+            for (std::size_t k = 0; k < 2; ++k) {
+                for (const auto& eintrag : k == 0 ? nummern : namen) {
+                    for (const Veranlagungszeitraum& vz : eintrag.second) {
+                        if (vz.getJahr() == j && eintrag.first.compare(ufa) == 0) {
+                            return static_cast<const NOlTErweiterung*>(liste[k]);
+                        }
+                    }
+                }
+            }
+        }
+        return static_cast<const NOlTErweiterung*>(nullptr);
+    };
+    std::vector<std::string> abgelegt;
+    for (const auto& eintrag : namen) {
+        abgelegt.push_back(eintrag.first.getText());
+    }
+    // A filed name with its ASCII letters in another case.
+    const auto andereSchreibung = [&]() {
+        std::string text = abgelegt[zufall() % abgelegt.size()];
+        for (char& c : text) {
+            c = c == 'a' ? 'A' : (c == 'A' ? 'a' : (c == 'b' ? 'B' : c));
+        }
+        return text;
+    };
+    std::size_t treffer = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Unterfallart ufa = i % 3 == 0
+                                     ? Unterfallart(static_cast<std::int32_t>(zufall() % 220) - 110)
+                                     : Unterfallart(i % 3 == 1 ? andereSchreibung() : name());
+        const std::int32_t jahr = 2020 + static_cast<std::int32_t>(zufall() % 3);
+        const NOlTErweiterung* const soll = erwartet(ufa, jahr);
+        treffer += soll != nullptr;
+        ASSERT_EQ(check(ufa, zeitraum(jahr)), soll) << ufa.getText() << " " << jahr;
+    }
+    // Most questions must hit, or the table above tests only misses.
+    EXPECT_GT(treffer, 1000u);
 }

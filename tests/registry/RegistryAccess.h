@@ -33,7 +33,7 @@ class NoltErweiterungsManagerTestZugang {
             s.service.emplace_back(
                 eintrag.first.toString() + "/" +
                     std::to_string(eintrag.first.getVeranlagungszeitraum().getJahr()),
-                eintrag.second);
+                eintrag.second.erweiterung);
         }
         for (const auto& eintrag : registry.verarbeitungsinformationen) {
             s.verarbeitung.emplace_back(
@@ -51,7 +51,7 @@ class NoltErweiterungsManagerTestZugang {
     static std::set<const NOlTErweiterung*> erweiterungen(const NoltErweiterungsManager& registry) {
         std::set<const NOlTErweiterung*> ergebnis;
         for (const auto& eintrag : registry.erweiterungen) {
-            ergebnis.insert(eintrag.second);
+            ergebnis.insert(eintrag.second.erweiterung);
         }
         for (const auto& eintrag : registry.verarbeitungsinformationen) {
             ergebnis.insert(eintrag.second);
