@@ -31,17 +31,24 @@ constexpr const char* kPluginNamen[] = {"noltcheck",        "noltfeldinfo", "nol
                                         "noltverarbeitung", "noltlohn",     "noltbilanz",
                                         "noltumsatz"};
 
-// Runs for every file of the search tree, so it compares in place instead of building names.
-bool istPluginDateiname(const std::string& kleinName) {
-    const std::size_t endung = std::char_traits<char>::length(kBibliotheksEndung);
-    if (kleinName.size() <= endung ||
-        kleinName.compare(kleinName.size() - endung, endung, kBibliotheksEndung) != 0) {
+// Runs for every file of the search tree, so it lowers the name into a buffer and compares in
+// place. Lowering shortens a text by at most a third, so a name longer than the buffer cannot
+// lower to a stem and suffix.
+bool istPluginDateiname(const std::string& name) {
+    char klein[64];
+    if (name.size() > sizeof klein) {
         return false;
     }
-    const std::size_t stammLaenge = kleinName.size() - endung;
+    const std::size_t laenge = nolt::util::lowerUtf8(name.data(), name.size(), klein);
+    const std::size_t endung = std::char_traits<char>::length(kBibliotheksEndung);
+    if (laenge <= endung ||
+        std::char_traits<char>::compare(klein + laenge - endung, kBibliotheksEndung, endung) != 0) {
+        return false;
+    }
+    const std::size_t stammLaenge = laenge - endung;
     return std::any_of(std::begin(kPluginNamen), std::end(kPluginNamen), [&](const char* stamm) {
         return std::char_traits<char>::length(stamm) == stammLaenge &&
-               kleinName.compare(0, stammLaenge, stamm) == 0;
+               std::char_traits<char>::compare(klein, stamm, stammLaenge) == 0;
     });
 }
 
@@ -50,11 +57,9 @@ std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& v
     std::vector<std::string> ergebnis;
     std::string fehlertext;
     const bool ok = nolt::util::walkDirectory(
-        verzeichnis,
+        verzeichnis, istPluginDateiname,
         [&ergebnis](const nolt::util::FileSystemPath& eintrag) {
-            if (istPluginDateiname(nolt::util::toLowerUtf8(eintrag.getFileName().getString()))) {
-                ergebnis.push_back(eintrag.getCanonicalPath().getString());
-            }
+            ergebnis.push_back(eintrag.getCanonicalPath().getString());
             return true;
         },
         true, fehlertext);

@@ -40,6 +40,10 @@ FileSystemPath DirectoryIterator::getPath() const {
     return m_directory / FileSystemPath(m_search->name());
 }
 
+std::string DirectoryIterator::getName() const {
+    return isValid() ? m_search->name() : std::string();
+}
+
 bool DirectoryIterator::next() {
     if (isValid()) {
         advance();

@@ -4,6 +4,7 @@
 #define NOLTPLUGIN_SUPPORT_DIRECTORYITERATOR_H
 
 #include <memory>
+#include <string>
 
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/support/FileSystemPath.h>
@@ -36,6 +37,8 @@ class NOLTPLUGIN_EXPORT DirectoryIterator {
     // The directory joined with the current entry's name; the empty path when not valid.
     // Throws NoltException 610001001 or 610001014 when the name has no 8-bit form.
     FileSystemPath getPath() const;
+    // The current entry's name alone; empty when not valid. Same failures as getPath().
+    std::string getName() const;
     // Advances to the next entry and returns isValid(). Throws NoltException 610001053 when the
     // next entry cannot be read; the iterator is then closed.
     bool next();

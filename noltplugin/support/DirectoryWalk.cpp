@@ -15,11 +15,11 @@ std::string describe(const exception::NoltException& e) {
     return toDecimalString(static_cast<std::int32_t>(e.getFehlercode())) + ", " + e.getFehlertext();
 }
 
-}  // namespace
-
-bool walkDirectory(const FileSystemPath& directory,
-                   const std::function<bool(const FileSystemPath&)>& callback, bool continueOnError,
-                   std::string& errorText) {
+// acceptsName may be null: then every file is passed.
+bool walk(const FileSystemPath& directory,
+          const std::function<bool(const std::string&)>* const acceptsName,
+          const std::function<bool(const FileSystemPath&)>& callback, const bool continueOnError,
+          std::string& errorText) {
     bool ok = true;
     try {
         DirectoryIterator entries(directory);
@@ -32,9 +32,9 @@ bool walkDirectory(const FileSystemPath& directory,
                     // Not followed: a link may lead back into the tree.
                 } else if (entries.isDirectory()) {
                     const bool walked =
-                        walkDirectory(entries.getPath(), callback, continueOnError, errorText);
+                        walk(entries.getPath(), acceptsName, callback, continueOnError, errorText);
                     ok = ok && walked;
-                } else {
+                } else if (acceptsName == nullptr || (*acceptsName)(entries.getName())) {
                     const FileSystemPath file = entries.getPath();
                     if (!callback(file)) {
                         ok = false;
@@ -58,6 +58,21 @@ bool walkDirectory(const FileSystemPath& directory,
         errorText = e.what();
     }
     return ok;
+}
+
+}  // namespace
+
+bool walkDirectory(const FileSystemPath& directory,
+                   const std::function<bool(const FileSystemPath&)>& callback, bool continueOnError,
+                   std::string& errorText) {
+    return walk(directory, nullptr, callback, continueOnError, errorText);
+}
+
+bool walkDirectory(const FileSystemPath& directory,
+                   const std::function<bool(const std::string&)>& acceptsName,
+                   const std::function<bool(const FileSystemPath&)>& callback, bool continueOnError,
+                   std::string& errorText) {
+    return walk(directory, &acceptsName, callback, continueOnError, errorText);
 }
 
 }  // namespace util

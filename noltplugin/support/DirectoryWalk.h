@@ -28,6 +28,13 @@ NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory,
                                      const std::function<bool(const FileSystemPath&)>& callback,
                                      bool continueOnError, std::string& errorText);
 
+// The same walk, but a file reaches the callback only when acceptsName returns true for its name
+// alone; no path is built for the others. For walks that pick few files out of many.
+NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory,
+                                     const std::function<bool(const std::string&)>& acceptsName,
+                                     const std::function<bool(const FileSystemPath&)>& callback,
+                                     bool continueOnError, std::string& errorText);
+
 }  // namespace util
 }  // namespace nolt
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -213,6 +214,53 @@ TEST_F(DirectoryWalkTree, EmptyCallbackFailsForEveryFileWithoutEndingTheWalk) {
     std::string errorText;
     EXPECT_FALSE(walkDirectory(root(), Callback(), true, errorText));
     EXPECT_EQ(errorText, std::bad_function_call().what());
+}
+
+TEST_F(DirectoryWalkTree, NameFilterSeesBareNamesAndKeepsTheWalkOrder) {
+    const std::vector<std::string> full = fullOrder();
+    std::vector<std::string> namesSeen;
+    std::vector<std::string> visited;
+    std::string errorText = "vorher";
+    const bool ok = walkDirectory(
+        root(),
+        [&namesSeen](const std::string& name) {
+            namesSeen.push_back(name);
+            return name.find('2') != std::string::npos;
+        },
+        [&visited](const FileSystemPath& file) {
+            visited.push_back(file.getString());
+            return true;
+        },
+        true, errorText);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(errorText, "vorher");
+    std::vector<std::string> expected;
+    std::copy_if(full.begin(), full.end(), std::back_inserter(expected), [](const std::string& f) {
+        return FileSystemPath(f).getFileName().getString().find('2') != std::string::npos;
+    });
+    EXPECT_EQ(visited, expected);
+    // Every file's name is asked for once; directories are not.
+    std::vector<std::string> fileNames;
+    for (const std::string& file : full) {
+        fileNames.push_back(FileSystemPath(file).getFileName().getString());
+    }
+    std::sort(namesSeen.begin(), namesSeen.end());
+    std::sort(fileNames.begin(), fileNames.end());
+    EXPECT_EQ(namesSeen, fileNames);
+}
+
+TEST_F(DirectoryWalkTree, ThrowingOrEmptyNameFilterFailsPerFileWithoutEndingTheWalk) {
+    std::size_t calls = 0;
+    std::string errorText;
+    const auto count = [&calls](const FileSystemPath&) { return ++calls > 0; };
+    EXPECT_FALSE(walkDirectory(
+        root(), [](const std::string&) -> bool { throw std::runtime_error("Name kaputt"); }, count,
+        true, errorText));
+    EXPECT_EQ(errorText, "Name kaputt");
+    EXPECT_FALSE(
+        walkDirectory(root(), std::function<bool(const std::string&)>(), count, true, errorText));
+    EXPECT_EQ(errorText, std::bad_function_call().what());
+    EXPECT_EQ(calls, 0u);
 }
 
 TEST(DirectoryWalk, MissingDirectoryGivesTheIteratorsMessage) {
