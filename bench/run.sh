@@ -68,12 +68,13 @@ for dirs in 200 2000 10000; do
     rm -rf "$tree"
 done
 
+# gbench NAME [REPETITIONS]
 gbench() {
     local name=$1
-    shift
-    "$bin/$name" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    local repetitions=${2:-5}
+    "$bin/$name" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
         --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
-        --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >"$out/$name.txt"
+        --benchmark_out="$out/$name.json" --benchmark_out_format=json >"$out/$name.txt"
 }
 # median CPU time (ns) of a benchmark, and one counter of it
 median() {
@@ -87,7 +88,8 @@ counter() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
 ns() { awk -v a="$1" 'BEGIN{printf "%.1f ns", a}'; }
 
-gbench nolt_TracingCostBench
+# The difference between (a) and (b) is a few per cent of a pair: more repetitions steady it.
+gbench nolt_TracingCostBench 15
 t=nolt_TracingCostBench
 a=$(median $t BM_Paar_a_OhneLogger)
 b=$(median $t BM_Paar_b_LoggerWillNichts)
@@ -98,8 +100,9 @@ row "3 (c) logger takes every line vs (a)" "$(ns "$c")" "$(ns "$a")" "$(ratio "$
 row "3 heap allocations per pair: (a) / (b) / (c)" \
     "$(counter $t BM_Paar_a_OhneLogger allocs_per_pair) / $(counter $t BM_Paar_b_LoggerWillNichts allocs_per_pair) / $(counter $t BM_Paar_c_LoggerVerwirftAlles allocs_per_pair)" \
     "-" "-" "(b) adds none"
-row "3 logger questions per pair in (b)" "$(counter $t BM_Paar_b_LoggerWillNichts asks_per_pair)" \
-    "-" "-" "-"
+q=$(counter $t BM_Paar_b_LoggerWillNichts asks_per_pair)
+row "3 logger questions per pair in (b), and ((b) - (a)) per question" "$q" \
+    "$(awk -v a="$a" -v b="$b" -v q="$q" 'BEGIN{printf "%.1f ns", (b - a) / q}')" "-" "-"
 
 gbench nolt_RegistryScalingBench
 t=nolt_RegistryScalingBench

@@ -33,6 +33,16 @@ class ErweiterungsIndex {
     // text, so that 9 < 10 < "5x" < 9) it is transitive, as a map needs.
     struct Ordnung {
         using is_transparent = void;
+        // The case-type part of the order; the registry's map of processing-information keys
+        // orders by it too.
+        static int vergleicheUnterfallart(const Unterfallart& a, const Unterfallart& b) {
+            const bool nummerA = a.getNummer() != Unterfallart::KEINE_NUMMER;
+            const bool nummerB = b.getNummer() != Unterfallart::KEINE_NUMMER;
+            if (nummerA != nummerB) {
+                return nummerA ? -1 : 1;
+            }
+            return nummerA ? a.compare(b) : nolt::util::compareLowerUtf8(a.getText(), b.getText());
+        }
         static int vergleiche(const std::int32_t typA, const std::int32_t jahrA,
                               const Unterfallart& a, const std::int32_t typB,
                               const std::int32_t jahrB, const Unterfallart& b) {
@@ -42,12 +52,7 @@ class ErweiterungsIndex {
             if (jahrA != jahrB) {
                 return jahrA < jahrB ? -1 : 1;
             }
-            const bool nummerA = a.getNummer() != Unterfallart::KEINE_NUMMER;
-            const bool nummerB = b.getNummer() != Unterfallart::KEINE_NUMMER;
-            if (nummerA != nummerB) {
-                return nummerA ? -1 : 1;
-            }
-            return nummerA ? a.compare(b) : nolt::util::compareLowerUtf8(a.getText(), b.getText());
+            return vergleicheUnterfallart(a, b);
         }
         static int vergleiche(const ErweiterungsSchluessel& a, const Sicht& b) {
             return vergleiche(a.getTyp(), a.getVeranlagungszeitraum().getJahr(),

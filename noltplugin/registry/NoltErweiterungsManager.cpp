@@ -124,6 +124,31 @@ const std::string& produktVersion(const NOlTErweiterung* erweiterung) {
 
 }  // namespace
 
+bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
+    const Verarbeitungsinformationsschluessel& a,
+    const Verarbeitungsinformationsschluessel& b) const {
+    const std::int32_t typA = a.getTyp();
+    const std::int32_t typB = b.getTyp();
+    if (typA != typB) {
+        return typA < typB;
+    }
+    // std::string compares as unsigned bytes, a proper prefix first.
+    const int verfahren = a.getVerfahren().compare(b.getVerfahren());
+    if (verfahren != 0) {
+        return verfahren < 0;
+    }
+    const int datenart = a.getDatenart().compare(b.getDatenart());
+    if (datenart != 0) {
+        return datenart < 0;
+    }
+    const int unterfallart = ErweiterungsIndex::Ordnung::vergleicheUnterfallart(
+        a.getUnterfallart(), b.getUnterfallart());
+    if (unterfallart != 0) {
+        return unterfallart < 0;
+    }
+    return a.getVeranlagungszeitraum().getJahr() < b.getVeranlagungszeitraum().getJahr();
+}
+
 NoltErweiterungsManager::NoltErweiterungsManager()
     : pluginManager(nullptr), zurueckgenommen(nullptr), speichermangelNachEintraegen(-1) {
     pluginManager = new NOlTPluginManager(this);
@@ -238,7 +263,8 @@ void NoltErweiterungsManager::registriereVerarbeitungsinformation(NOlTErweiterun
     for (const Verarbeitungsinformationsschluessel& schluessel :
          verarbeitung->getAnwendungsfaelle()) {
         const auto found = verarbeitungsinformationen.lower_bound(schluessel);
-        if (found == verarbeitungsinformationen.end() || schluessel < found->first) {
+        if (found == verarbeitungsinformationen.end() ||
+            verarbeitungsinformationen.key_comp()(schluessel, found->first)) {
             protokoll.platzFuerEinen();
             pruefeSpeichermangel();
             protokoll.verarbeitung.push_back(

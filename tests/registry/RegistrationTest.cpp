@@ -513,3 +513,29 @@ TEST_F(Registration, LookupsAgreeWithComparingEveryFiledCaseType) {
     // Most questions must hit, or the table above tests only misses.
     EXPECT_GT(treffer, 1000u);
 }
+
+TEST_F(Registration, ProcessingInformationWithNumberedAndNamedCaseTypesIsAllFoundAndRemoved) {
+    // The same case types as for the services: 9 < 10 < "5x" < 9 by the keys' own order.
+    TestRecord& record = plugin();
+    NOlTVerarbeitungsinformationserweiterung e;
+    for (std::int32_t i = 1; i <= 40; ++i) {
+        e.fuegeAnwendungsfallHinzu("V", "D", Unterfallart(i), zeitraum(2021));
+        e.fuegeAnwendungsfallHinzu("V", "D", Unterfallart(std::to_string(i) + "x"), zeitraum(2021));
+    }
+    record.addErweiterung(e);
+    m_registry->pluginErzeugt(&record);
+    const NOlTErweiterung* const filed = record.listeErweiterungen().front();
+    EXPECT_EQ(Zugang::stand(*m_registry).verarbeitung.size(), 80u);
+    for (std::int32_t i = 1; i <= 40; ++i) {
+        EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung("V", "D", Unterfallart(i),
+                                                                        zeitraum(2021)),
+                  filed)
+            << i;
+        EXPECT_EQ(m_registry->findeVerarbeitungsinformationserweiterung(
+                      "V", "D", Unterfallart(std::to_string(i) + "X"), zeitraum(2021)),
+                  filed)
+            << i;
+    }
+    m_registry->pluginZerstoert(&record);
+    EXPECT_TRUE(Zugang::stand(*m_registry).verarbeitung.empty());
+}
