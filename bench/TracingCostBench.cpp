@@ -25,12 +25,19 @@ using nolt::tools::logging::Logger;
 
 class StummerLogger : public Logger {
   public:
+    bool toBeLogged(LogCategory, nolt_log_level_t) const override { return false; }
+    nolt_fehlercode writeToLog(const std::string&, nolt_log_level_t, LogCategory) override {
+        return nolt_fehlercode{};
+    }
+};
+
+// Counts the questions, outside the timed loop: a counter in the timed logger would add a
+// dependent memory update to every question.
+class ZaehlenderLogger : public StummerLogger {
+  public:
     bool toBeLogged(LogCategory, nolt_log_level_t) const override {
         ++m_fragen;
         return false;
-    }
-    nolt_fehlercode writeToLog(const std::string&, nolt_log_level_t, LogCategory) override {
-        return nolt_fehlercode{};
     }
     long fragen() const { return m_fragen; }
 
@@ -84,10 +91,16 @@ void BM_Paar_a_OhneLogger(benchmark::State& state) { paar(state, nullptr); }
 void BM_Paar_b_LoggerWillNichts(benchmark::State& state) {
     StummerLogger logger;
     paar(state, &logger);
+    constexpr long kPaare = 1000;
+    ZaehlenderLogger zaehler;
+    NOlTValidierungsServiceErweiterung& erweiterung = pruefErweiterung();
+    Logger::setThreadLogger(&zaehler);
+    for (long i = 0; i < kPaare; ++i) {
+        erweiterung.release(erweiterung.holeService());
+    }
+    Logger::setThreadLogger(nullptr);
     state.counters["asks_per_pair"] =
-        state.iterations() == 0
-            ? 0.0
-            : static_cast<double>(logger.fragen()) / static_cast<double>(state.iterations());
+        static_cast<double>(zaehler.fragen()) / static_cast<double>(kPaare);
 }
 
 void BM_Paar_c_LoggerVerwirftAlles(benchmark::State& state) {

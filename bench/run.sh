@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # bench/run.sh [BUILD_DIR]: builds the benchmarks (Release) and produces every figure of
 # bench/README.md, each against its baseline in the same run, ending with a Markdown table.
-# Whole-process figures (discovery, start-up) are timed with hyperfine over generated trees at
-# three sizes, warm cache; in-process figures come from the Google Benchmark programs (medians of
-# five interleaved repetitions). Raw results stay in BUILD_DIR/bench-results/.
+# Whole-process figures (discovery, start-up) are timed by nolt_bench_interleave, which alternates
+# our program and the baseline run by run (so that a change of the machine's load reaches both),
+# over generated trees at three sizes, warm cache; in-process figures come from the Google
+# Benchmark programs (medians of interleaved repetitions). Raw results stay in
+# BUILD_DIR/bench-results/.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 # shellcheck source=../scripts/lib.sh
 source "$root/scripts/lib.sh"
-ensure_packages cmake g++ libbenchmark-dev libboost-dev libgtest-dev hyperfine jq
+ensure_packages cmake g++ libbenchmark-dev libboost-dev libgtest-dev jq
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNOLT_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target nolt_bench_discovery nolt_bench_startup \
-    nolt_bench_startup_baseline nolt_TracingCostBench nolt_RegistryScalingBench \
+    nolt_bench_startup_baseline nolt_bench_interleave nolt_TracingCostBench nolt_RegistryScalingBench \
     nolt_LowerCaseBench noltcheck noltdruck noltverarbeitung >/dev/null
 
 bin=$build/bin
@@ -26,25 +28,28 @@ mkdir -p "$out"
 table=$out/table.md
 
 row() { printf '| %s | %s | %s | %s | %s |\n' "$@" >>"$table"; }
-# median of the first command, of the second, and their ratio, from a hyperfine CSV file
-medians() { awk -F, 'NR==2{a=$4} NR==3{b=$4} END{printf "%.1f ms|%.1f ms|%.2f", a*1000, b*1000, a/b}' "$1"; }
+# interleave NAME RUNS OURS... -- BASELINE...: times both alternately after three warm-up pairs,
+# keeps the line in NAME.txt and sets a, b, r (median wall times and their ratio) and ua, ub (median
+# user times)
+interleave() {
+    local name=$1 runs=$2
+    shift 2
+    "$bin/nolt_bench_interleave" "$runs" 3 "$@" >"$out/$name.txt"
+    IFS='|' read -r a b r _ ua ub _ <"$out/$name.txt"
+}
 
 printf '| figure | ours | baseline | ratio | goal |\n|---|---|---|---|---|\n' >"$table"
 
 # 1 and 2 (and their growth, figure 6): 10 files per directory, seven candidates. First the
 # fixed cost of a process start (an empty directory), which dominates the smallest tree.
 mkdir -p "$work/leer"
-hyperfine -N --warmup 3 --min-runs 20 --export-csv "$out/discovery-leer.csv" \
-    "$bin/nolt_bench_discovery $work/leer" "find $work/leer -type f" >"$out/discovery-leer.txt"
-IFS='|' read -r a b r <<<"$(medians "$out/discovery-leer.csv")"
+interleave discovery-leer 40 "$bin/nolt_bench_discovery" "$work/leer" -- find "$work/leer" -type f
 row "1 process start only: empty directory, vs find -type f" "$a" "$b" "$r" "-"
 for dirs in 200 2000 10000; do
     files=$((dirs * 10))
     tree=$work/discovery-$dirs
     bash "$root/bench/make_tree.sh" "$tree" "$dirs" 10
-    hyperfine -N --warmup 3 --min-runs 10 --export-csv "$out/discovery-$dirs.csv" \
-        "$bin/nolt_bench_discovery $tree" "find $tree -type f" >"$out/discovery-$dirs.txt"
-    IFS='|' read -r a b r <<<"$(medians "$out/discovery-$dirs.csv")"
+    interleave "discovery-$dirs" 20 "$bin/nolt_bench_discovery" "$tree" -- find "$tree" -type f
     row "1 candidate search, $files files / $dirs dirs, vs find -type f" "$a" "$b" "$r" "<= 1.0"
     rm -rf "$tree"
 done
@@ -53,18 +58,16 @@ for dirs in 200 2000 10000; do
     tree=$work/startup-$dirs
     bash "$root/bench/make_tree.sh" "$tree" "$dirs" 10 "$build/framework"
     cp "$build/framework/libnoltplugin.so" "$tree/"
-    ours="env LD_LIBRARY_PATH=$tree $bin/nolt_bench_startup"
-    base="env LD_LIBRARY_PATH=$tree $bin/nolt_bench_startup_baseline $tree"
-    loaded=$($ours)
-    based=$($base)
+    loaded=$(env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup")
+    based=$(env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup_baseline" "$tree")
     if [ "$loaded" != 7 ] || [ "$based" != 7 ]; then
         echo "start-up: expected 7 plugins, got $loaded (ours) and $based (baseline)" >&2
         exit 1
     fi
-    hyperfine -N --warmup 3 --min-runs 20 --export-csv "$out/startup-$dirs.csv" "$ours" "$base" \
-        >"$out/startup-$dirs.txt"
-    IFS='|' read -r a b r <<<"$(medians "$out/startup-$dirs.csv")"
-    row "2 first getInstanz(), 7 plugins, $files files, vs walk+dlopen+2 calls" "$a" "$b" "$r" "<= 1.25"
+    interleave "startup-$dirs" 30 env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup" -- \
+        env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup_baseline" "$tree"
+    row "2 first getInstanz(), 7 plugins, $files files, vs walk+dlopen+2 calls" \
+        "$a (user $ua ms)" "$b (user $ub ms)" "$r" "<= 1.25"
     rm -rf "$tree"
 done
 
