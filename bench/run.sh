@@ -29,7 +29,7 @@ table=$out/table.md
 
 row() { printf '| %s | %s | %s | %s | %s |\n' "$@" >>"$table"; }
 # interleave NAME RUNS OURS... -- BASELINE...: times both alternately after three warm-up pairs,
-# keeps the line in NAME.txt and sets a, b, r (median wall times and their ratio) and ua, ub (median
+# keeps the line in NAME.txt and sets a, b, r (median wall times and their ratio) and ua, ub (mean
 # user times)
 interleave() {
     local name=$1 runs=$2

@@ -6,8 +6,9 @@
 //   nolt_bench_interleave RUNS WARMUP OURS... -- BASELINE...
 //
 // Prints one line: the median wall time of each (ms), the ratio of the medians, the median of the
-// ratios of neighbouring runs, and the median user and system time of each (ms), separated by
-// '|'. The commands' standard output goes to /dev/null.
+// ratios of neighbouring runs, and the mean user and system time of each (ms; means, since the
+// kernel may account these in whole clock ticks), separated by '|'. The commands' standard output
+// goes to /dev/null.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -68,6 +69,14 @@ double median(std::vector<double> werte) {
     return n % 2 == 1 ? werte[n / 2] : (werte[n / 2 - 1] + werte[n / 2]) / 2;
 }
 
+double mittel(const std::vector<double>& werte) {
+    double summe = 0;
+    for (const double wert : werte) {
+        summe += wert;
+    }
+    return summe / static_cast<double>(werte.size());
+}
+
 template <typename Feld>
 std::vector<double> spalte(const std::vector<Lauf>& laeufe, Feld feld) {
     std::vector<double> werte;
@@ -124,8 +133,8 @@ int main(int argc, char** argv) {
     const double ma = median(spalte(a, &Lauf::wand));
     const double mb = median(spalte(b, &Lauf::wand));
     std::printf("%.1f ms|%.1f ms|%.2f|%.2f|%.1f|%.1f|%.1f|%.1f\n", ma, mb, ma / mb,
-                median(verhaeltnisse), median(spalte(a, &Lauf::nutzer)),
-                median(spalte(b, &Lauf::nutzer)), median(spalte(a, &Lauf::system)),
-                median(spalte(b, &Lauf::system)));
+                median(verhaeltnisse), mittel(spalte(a, &Lauf::nutzer)),
+                mittel(spalte(b, &Lauf::nutzer)), mittel(spalte(a, &Lauf::system)),
+                mittel(spalte(b, &Lauf::system)));
     return 0;
 }
