@@ -50,7 +50,10 @@ for dirs in 200 2000 10000; do
     tree=$work/discovery-$dirs
     bash "$root/bench/make_tree.sh" "$tree" "$dirs" 10
     interleave "discovery-$dirs" 20 "$bin/nolt_bench_discovery" "$tree" -- find "$tree" -type f
-    row "1 candidate search, $files files / $dirs dirs, vs find -type f" "$a" "$b" "$r" "<= 1.0"
+    # The goals hold for the tree of 20,000 files; the other sizes show the growth.
+    goal="- (growth)"
+    [ "$dirs" = 2000 ] && goal="<= 1.0"
+    row "1 candidate search, $files files / $dirs dirs, vs find -type f" "$a" "$b" "$r" "$goal"
     rm -rf "$tree"
 done
 for dirs in 200 2000 10000; do
@@ -64,10 +67,12 @@ for dirs in 200 2000 10000; do
         echo "start-up: expected 7 plugins, got $loaded (ours) and $based (baseline)" >&2
         exit 1
     fi
+    goal="- (growth)"
+    [ "$dirs" = 2000 ] && goal="<= 1.25"
     interleave "startup-$dirs" 30 env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup" -- \
         env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup_baseline" "$tree"
     row "2 first getInstanz(), 7 plugins, $files files, vs walk+dlopen+2 calls" \
-        "$a (user $ua ms)" "$b (user $ub ms)" "$r" "<= 1.25"
+        "$a (user $ua ms)" "$b (user $ub ms)" "$r" "$goal"
     rm -rf "$tree"
 done
 
