@@ -1,8 +1,9 @@
 // Registry lookup against a plain map: findeServiceErweiterung on registries of 1,000, 10,000 and
 // 100,000 keys, case types by number and case types by text (asked for in another letter case
 // than filed), against std::map<std::tuple<int, int, int>, void*> holding the same keys. Every
-// lookup hits; the keys are asked for in a scattered order. Reports the heap allocations per
-// lookup.
+// lookup hits; the keys are asked for in a scattered order. Also numbered lookups for a year
+// without keys, which miss and miss again in the not-set period. Reports the heap allocations
+// per lookup.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -106,10 +107,12 @@ void allokationenJeSuche(benchmark::State& state, const long vorher) {
         suchen == 0 ? 0.0 : static_cast<double>(nolt::bench::allocationCount() - vorher) / suchen;
 }
 
-void registrySuche(benchmark::State& state, const bool alsText) {
+// With treffer false the lookups ask for the year after the filed one.
+void registrySuche(benchmark::State& state, const bool alsText, const bool treffer = true) {
     const Registrierung registrierung(static_cast<std::int32_t>(state.range(0)), alsText);
     const std::vector<Unterfallart>& gefragt = registrierung.gefragt();
-    const Veranlagungszeitraum zeitraum = jahr();
+    const Veranlagungszeitraum zeitraum =
+        treffer ? jahr() : Veranlagungszeitraum(0, kJahr + 1, 0, 0, 0, "2024", 0);
     const NoltErweiterungsManager& r = registry();
     std::size_t k = 0;
     const long vorher = nolt::bench::allocationCount();
@@ -120,14 +123,16 @@ void registrySuche(benchmark::State& state, const bool alsText) {
         k = (k + 1) & (kFragen - 1);
     }
     allokationenJeSuche(state, vorher);
-    if (r.findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(gefragt[0], zeitraum) ==
-        nullptr) {
-        state.SkipWithError("the registry does not hold the keys");
+    if ((r.findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(gefragt[0], zeitraum) !=
+         nullptr) != treffer) {
+        state.SkipWithError(treffer ? "the registry does not hold the keys"
+                                    : "a lookup for another year found a key");
     }
 }
 
 void BM_Registry_Nummer(benchmark::State& state) { registrySuche(state, false); }
 void BM_Registry_Text(benchmark::State& state) { registrySuche(state, true); }
+void BM_Registry_Rueckfall(benchmark::State& state) { registrySuche(state, false, false); }
 
 void BM_Map_Basis(benchmark::State& state) {
     const auto n = static_cast<std::int32_t>(state.range(0));
@@ -155,4 +160,5 @@ void BM_Map_Basis(benchmark::State& state) {
 BENCHMARK(BM_Map_Basis)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_Registry_Nummer)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_Registry_Text)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_Registry_Rueckfall)->Arg(10000);
 BENCHMARK_MAIN();

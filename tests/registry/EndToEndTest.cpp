@@ -14,6 +14,7 @@
 #include "registry/RegistryAccess.h"
 #include "registry/RegistryTestSupport.h"
 #include "testkit/LibraryProbe.h"
+#include "testkit/LibrarySuffix.h"
 #include "testkit/TempDir.h"
 
 using nolt::test::isLibraryMapped;
@@ -24,18 +25,13 @@ using Zugang = NoltErweiterungsManagerTestZugang;
 
 namespace {
 
-#ifdef _WIN32
-constexpr char kSuffix[] = ".dll";
-#else
-constexpr char kSuffix[] = ".so";
-#endif
-
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         nolt_fixture_reset();
-        m_check = installiere("full", std::string("noltcheck") + kSuffix);
-        m_druck = installiere("second", std::string("unter/noltdruck") + kSuffix);
+        m_check = installiere("full", std::string("noltcheck") + nolt::test::kLibrarySuffix);
+        m_druck =
+            installiere("second", std::string("unter/noltdruck") + nolt::test::kLibrarySuffix);
         m_registry = NoltErweiterungsManager::getInstanz();
         ASSERT_NE(m_registry, nullptr);
         manager().setPluginSuchPfad(m_baum.text());

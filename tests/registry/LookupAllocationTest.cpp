@@ -11,16 +11,7 @@
 #include "testkit/AllocationCounter.h"
 #include "testkit/TempDir.h"
 
-namespace {
-
-// On Windows the replacement does not reach allocations inside noltplugin.dll.
-#ifdef _WIN32
-constexpr bool kCounterSeesLibraryAllocations = false;
-#else
-constexpr bool kCounterSeesLibraryAllocations = true;
-#endif
-
-}  // namespace
+using nolt::test::kCounterSeesLibraryAllocations;
 
 TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
     if (!kCounterSeesLibraryAllocations) {

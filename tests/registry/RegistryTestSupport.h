@@ -15,6 +15,8 @@
 #include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/support/FileSystemPath.h>
 
+#include "testkit/LibrarySuffix.h"
+
 namespace nolt {
 namespace test {
 
@@ -39,12 +41,8 @@ class TestRecord : public NoltPluginV1 {
 #ifdef NOLT_REGISTRY_FIXTURE_DIR
 // The built registry fixture of a variant ("check" gives regfixture_check.so).
 inline std::filesystem::path registryFixture(const std::string& variant) {
-#ifdef _WIN32
-    const char* const suffix = ".dll";
-#else
-    const char* const suffix = ".so";
-#endif
-    return std::filesystem::path(NOLT_REGISTRY_FIXTURE_DIR) / ("regfixture_" + variant + suffix);
+    return std::filesystem::path(NOLT_REGISTRY_FIXTURE_DIR) /
+           ("regfixture_" + variant + kLibrarySuffix);
 }
 #endif
 

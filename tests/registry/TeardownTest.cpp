@@ -18,17 +18,12 @@
 
 #include "TeardownHost.h"
 #include "testkit/LibraryProbe.h"
+#include "testkit/LibrarySuffix.h"
 
 using nolt::noltplugin::INotificationObject;
 using nolt::test::isLibraryMapped;
 
 namespace {
-
-#ifdef _WIN32
-constexpr char kSuffix[] = ".dll";
-#else
-constexpr char kSuffix[] = ".so";
-#endif
 
 // What happened, in order: dependents told and lines logged.
 std::vector<std::string> g_ereignisse;
@@ -113,9 +108,10 @@ std::vector<std::string> nurBeginnendMit(const std::string& anfang) {
 TEST(Teardown, DependentsAreToldInOrderThenTheRegistryAndItsPluginsGo) {
     const Verzeichnis baumVerzeichnis("nolt-teardown-");
     const std::filesystem::path& baum = baumVerzeichnis.pfad();
-    const std::filesystem::path plugin = baum / (std::string("noltcheck") + kSuffix);
+    const std::filesystem::path plugin =
+        baum / (std::string("noltcheck") + nolt::test::kLibrarySuffix);
     std::filesystem::copy_file(std::filesystem::path(NOLT_REGISTRY_FIXTURE_DIR) /
-                                   (std::string("regfixture_full") + kSuffix),
+                                   (std::string("regfixture_full") + nolt::test::kLibrarySuffix),
                                plugin);
     const std::filesystem::path framework(NOLT_FRAMEWORK_LIBRARY);
 
@@ -231,10 +227,12 @@ TEST(Teardown, FailedCreationLeavesNoInstanceAndTheNextCallTriesAgain) {
     const std::filesystem::path framework =
         eigenes / std::filesystem::path(NOLT_FRAMEWORK_LIBRARY).filename();
     std::filesystem::copy_file(NOLT_FRAMEWORK_LIBRARY, framework);
-    const std::filesystem::path hungrig = eigenes / (std::string("noltcheck") + kSuffix);
-    std::filesystem::copy_file(std::filesystem::path(NOLT_FIXTURE_DIR) /
-                                   (std::string("fixture_init_out_of_memory") + kSuffix),
-                               hungrig);
+    const std::filesystem::path hungrig =
+        eigenes / (std::string("noltcheck") + nolt::test::kLibrarySuffix);
+    std::filesystem::copy_file(
+        std::filesystem::path(NOLT_FIXTURE_DIR) /
+            (std::string("fixture_init_out_of_memory") + nolt::test::kLibrarySuffix),
+        hungrig);
 
     Abhaengiger zeuge("zeuge");
     {

@@ -9,6 +9,7 @@
 #include <noltplugin/support/TraceScope.h>
 
 using nolt::test::allocationCount;
+using nolt::test::kCounterSeesLibraryAllocations;
 
 using nolt::tools::logging::LogCategory;
 using nolt::tools::logging::Logger;
@@ -16,14 +17,6 @@ using nolt::util::logLine;
 using nolt::util::TraceScope;
 
 namespace {
-
-// On Windows the replacement in this program does not reach allocations made inside
-// noltplugin.dll or the C++ runtime DLL, where the trace lines and the streams are built.
-#ifdef _WIN32
-constexpr bool kCounterSeesLibraryAllocations = false;
-#else
-constexpr bool kCounterSeesLibraryAllocations = true;
-#endif
 
 // Counts questions and lines without allocating itself, so every allocation counted comes from
 // building lines.

@@ -10,6 +10,14 @@ namespace test {
 // Allocations through operator new of this program since it started.
 long allocationCount();
 
+// On Windows the replacement does not reach allocations made inside noltplugin.dll or the C++
+// runtime DLL; tests of the framework's allocations are skipped there.
+#ifdef _WIN32
+constexpr bool kCounterSeesLibraryAllocations = false;
+#else
+constexpr bool kCounterSeesLibraryAllocations = true;
+#endif
+
 }  // namespace test
 }  // namespace nolt
 

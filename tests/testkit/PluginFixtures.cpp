@@ -3,22 +3,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "testkit/LibrarySuffix.h"
+
 namespace nolt {
 namespace test {
 
-namespace {
+const char* PluginFixtures::librarySuffix() { return kLibrarySuffix; }
 
-#if defined(_WIN32)
-constexpr char kSuffix[] = ".dll";
-#else
-constexpr char kSuffix[] = ".so";
-#endif
-
-}  // namespace
-
-const char* PluginFixtures::librarySuffix() { return kSuffix; }
-
-std::string PluginFixtures::pluginFileName(const std::string& stem) { return stem + kSuffix; }
+std::string PluginFixtures::pluginFileName(const std::string& stem) {
+    return stem + kLibrarySuffix;
+}
 
 const std::vector<std::string>& PluginFixtures::pluginStems() {
     static const std::vector<std::string> stems{"noltcheck",        "noltfeldinfo", "noltdruck",
@@ -31,7 +25,7 @@ PluginFixtures::PluginFixtures(std::filesystem::path fixtureDirectory)
     : m_directory(std::move(fixtureDirectory)) {}
 
 std::filesystem::path PluginFixtures::library(const std::string& variant) const {
-    const std::filesystem::path file = m_directory / ("fixture_" + variant + kSuffix);
+    const std::filesystem::path file = m_directory / ("fixture_" + variant + kLibrarySuffix);
     if (!std::filesystem::is_regular_file(file)) {
         throw std::runtime_error("fixture library missing: " + file.string());
     }
