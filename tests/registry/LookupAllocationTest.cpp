@@ -1,5 +1,5 @@
 // Its own program: it counts heap allocations with a replaced global operator new. A lookup in a
-// registry of 10,000 keys with numbered case types must not allocate.
+// registry of 10,000 keys with numbered case types, or of 1,000 named ones, must not allocate.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,13 +13,26 @@
 
 using nolt::test::kCounterSeesLibraryAllocations;
 
-TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
-    if (!kCounterSeesLibraryAllocations) {
-        GTEST_SKIP() << "allocations inside the framework library are not visible here";
+namespace {
+
+// The process's registry over an empty directory.
+class LookupAllocation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!kCounterSeesLibraryAllocations) {
+            GTEST_SKIP() << "allocations inside the framework library are not visible here";
+        }
+        registry = NoltErweiterungsManager::getInstanz();
+        registry->getPluginManager().setPluginSuchPfad(leer.text());
     }
+
     const nolt::test::TempDir leer;
-    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
-    registry->getPluginManager().setPluginSuchPfad(leer.text());
+    NoltErweiterungsManager* registry = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
     NOlTUaVzServiceErweiterung::Abdeckung abdeckung;
     for (std::int32_t ufa = 1; ufa <= 10000; ++ufa) {
         abdeckung[Unterfallart(ufa)] = {nolt::test::zeitraum(2023)};
@@ -60,13 +73,7 @@ TEST(LookupAllocation, LookupOnTenThousandNumberedKeysAllocatesNothing) {
     registry->pluginZerstoert(&record);
 }
 
-TEST(LookupAllocation, LookupOfNamedCaseTypesInAnotherLetterCaseAllocatesNothing) {
-    if (!kCounterSeesLibraryAllocations) {
-        GTEST_SKIP() << "allocations inside the framework library are not visible here";
-    }
-    const nolt::test::TempDir leer;
-    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
-    registry->getPluginManager().setPluginSuchPfad(leer.text());
+TEST_F(LookupAllocation, LookupOfNamedCaseTypesInAnotherLetterCaseAllocatesNothing) {
     const std::string lang(200, 'L');
     NOlTUaVzServiceErweiterung::Abdeckung abdeckung;
     for (std::int32_t i = 1; i <= 1000; ++i) {
