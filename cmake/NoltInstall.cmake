@@ -28,6 +28,8 @@ foreach(library noltapi noltplugin)
         FILES_MATCHING PATTERN "*.h"
         PATTERN "platform" EXCLUDE)
 endforeach()
+install(FILES ${NOLT_GENERATED_INCLUDE_DIR}/noltplugin/noltplugin_version.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/noltplugin)
 
 install(EXPORT noltpluginTargets NAMESPACE noltplugin:: DESTINATION ${NOLT_INSTALL_CMAKEDIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/noltpluginConfig.cmake.in

@@ -9,7 +9,8 @@
 namespace nolt {
 namespace plugin {
 
-// The core version that every plugin's product version must equal.
+// The core version that every plugin's product version must equal: kCoreProductVersion of
+// <noltplugin/noltplugin_version.h>, as this library was built with it.
 extern NOLTPLUGIN_EXPORT const char* const kCoreVersion;
 
 // Name "noltplugin", product version "38, 4, 2, 0", file version "2023, 38, 4, 2", the versions

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include <noltplugin/noltplugin_version.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/Version.h>
 #include <noltplugin/support/VersionInfo.h>
@@ -111,6 +112,20 @@ TEST(VersionInfo, CoreVersionIsTheProductVersion) {
     EXPECT_STREQ(nolt::plugin::kCoreVersion, "38, 4, 2, 0");
     EXPECT_EQ(Version(nolt::plugin::kCoreVersion),
               Version(nolt::plugin::getVersionInfo().getProductVersion()));
+}
+
+// Plugins and hosts compile these in; they must be what the built library reports and checks.
+TEST(VersionInfo, CompileTimeConstantsAreTheLibrarysVersions) {
+    const nolt::tools::LibraryVersionInfo info = nolt::plugin::getVersionInfo();
+    EXPECT_EQ(info.getProductVersion(), nolt::plugin::kCoreProductVersion);
+    EXPECT_EQ(info.getFileVersion(), nolt::plugin::kCoreFileVersion);
+    EXPECT_STREQ(nolt::plugin::kCoreVersion, nolt::plugin::kCoreProductVersion);
+
+    const auto& produkt = nolt::plugin::kCoreProductVersionComponents;
+    const auto& datei = nolt::plugin::kCoreFileVersionComponents;
+    EXPECT_EQ(Version(produkt[0], produkt[1], produkt[2], produkt[3]).toString(),
+              info.getProductVersion());
+    EXPECT_EQ(Version(datei[0], datei[1], datei[2], datei[3]).toString(), info.getFileVersion());
 }
 
 TEST_F(LibraryFile, IsTheFrameworkLibrary) {
