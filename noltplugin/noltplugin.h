@@ -27,6 +27,7 @@
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
 #include <noltplugin/extensions/nolt_erweiterung_flag_t.h>
+#include <noltplugin/noltplugin_entry_point.h>
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/noltplugin_version.h>
 #include <noltplugin/plugin/IPlugin.h>

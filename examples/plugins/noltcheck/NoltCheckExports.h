@@ -2,28 +2,21 @@
 // <noltplugin/plugin/PluginLibraryInterface.h> declares for every plugin): its load and unload
 // functions and the factories of its two services. The framework looks them up by these names.
 //
-// Exports are declared the way PluginLibraryInterface.h does it: extern "C" for unmangled names,
-// default visibility for Linux (the plugin is built with hidden symbols) and dllexport for Windows.
-// Each platform ignores the other's attribute, which would warn; the pragmas silence that.
+// NOLTPLUGIN_ENTRY_POINT gives each an unmangled name and exports it from the library, which is
+// built with hidden symbols.
 #ifndef NOLTCHECK_NOLTCHECKEXPORTS_H
 #define NOLTCHECK_NOLTCHECKEXPORTS_H
 
 #include <noltplugin/extensions/IService.h>
+#include <noltplugin/noltplugin_entry_point.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wattributes"
-extern "C" {
 // Named with setOnLoadFuncName(): runs when the library is loaded for its first service object.
-__attribute__((visibility("default"), dllexport, cdecl)) void noltcheck_on_load();
+NOLTPLUGIN_ENTRY_POINT void noltcheck_on_load();
 // Named with setOnUnloadFuncName(): runs before the library is unloaded after the last one.
-__attribute__((visibility("default"), dllexport, cdecl)) void noltcheck_on_unload();
+NOLTPLUGIN_ENTRY_POINT void noltcheck_on_unload();
 // The factory names are fixed by the extension classes (NOlTValidierungsServiceErweiterung and
 // NOlTFeldInfoDatenServiceErweiterung).
-__attribute__((visibility("default"), dllexport, cdecl)) nolt::noltplugin::iface::IService*
-nolt_plugin_get_check_service();
-__attribute__((visibility("default"), dllexport, cdecl)) nolt::noltplugin::iface::IService*
-nolt_plugin_get_feldinfo_daten_service();
-}
-#pragma GCC diagnostic pop
+NOLTPLUGIN_ENTRY_POINT nolt::noltplugin::iface::IService* nolt_plugin_get_check_service();
+NOLTPLUGIN_ENTRY_POINT nolt::noltplugin::iface::IService* nolt_plugin_get_feldinfo_daten_service();
 
 #endif

@@ -24,6 +24,7 @@
 #include <noltplugin/extensions/NOlTFeldInfoDatenServiceErweiterung.h>
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
 #include <noltplugin/extensions/nolt_erweiterung_flag_t.h>
+#include <noltplugin/noltplugin_version.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 
@@ -33,9 +34,9 @@
 
 namespace {
 
-// The product version must equal the framework's core version, or the loader rejects the plugin.
-constexpr const char kProduktVersion[] = "38, 4, 2, 0";
-// The file version is the plugin's own; the framework only shows it.
+// The file version is the plugin's own; the framework only shows it. The product version must
+// equal the framework's core version, or the loader rejects the plugin: kCoreProductVersion is
+// the core version of the headers this plugin is built against.
 constexpr const char kFileVersion[] = "2023, 1, 0, 0";
 
 // A period identified by its year alone (kind 0); its text appears in the framework's log lines.
@@ -63,7 +64,7 @@ void protokolliere(const std::string& text) {
 }  // namespace
 
 // Called first: which plugin interface versions this library implements. Version 1 is the only
-// one there is; append it exactly once.
+// one there is.
 void nolt_plugin_get_types(std::list<nolt::plugin2::iface::NoltPluginVersion>* versionen) {
     versionen->push_back(nolt::plugin2::iface::NOLT_PLUGIN_VERSION_1);
 }
@@ -72,7 +73,7 @@ void nolt_plugin_get_types(std::list<nolt::plugin2::iface::NoltPluginVersion>* v
 // and the extensions. The record keeps copies of what it is given, so the objects built here may
 // live on the stack. Return false when the plugin cannot work; it is then not used.
 bool nolt_plugin_initialize(NoltPluginV1* plugin) {
-    plugin->setVersion(kProduktVersion, kFileVersion);
+    plugin->setVersion(nolt::plugin::kCoreProductVersion, kFileVersion);
     plugin->setOnLoadFuncName("noltcheck_on_load");
     plugin->setOnUnloadFuncName("noltcheck_on_unload");
 

@@ -4,13 +4,8 @@
 #define NOLTDRUCK_NOLTDRUCKEXPORTS_H
 
 #include <noltplugin/extensions/IService.h>
+#include <noltplugin/noltplugin_entry_point.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wattributes"
-extern "C" {
-__attribute__((visibility("default"), dllexport, cdecl)) nolt::noltplugin::iface::IService*
-nolt_plugin_get_druckvorlagen_service();
-}
-#pragma GCC diagnostic pop
+NOLTPLUGIN_ENTRY_POINT nolt::noltplugin::iface::IService* nolt_plugin_get_druckvorlagen_service();
 
 #endif

@@ -11,6 +11,7 @@
 #include <noltplugin/domain/NoltKonstanten.h>
 #include <noltplugin/domain/Veranlagungszeitraum.h>
 #include <noltplugin/extensions/NOlTDruckvorlagenServiceErweiterung.h>
+#include <noltplugin/noltplugin_version.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 
@@ -22,7 +23,7 @@ void nolt_plugin_get_types(std::list<nolt::plugin2::iface::NoltPluginVersion>* v
 }
 
 bool nolt_plugin_initialize(NoltPluginV1* plugin) {
-    plugin->setProduktVersion("38, 4, 2, 0");
+    plugin->setProduktVersion(nolt::plugin::kCoreProductVersion);
     plugin->setFileVersion("2023, 1, 0, 0");
 
     // Filed twice for case type 10: under 2024, and under the not-set period for every other

@@ -4,13 +4,9 @@
 #define NOLTVERARBEITUNG_NOLTVERARBEITUNGEXPORTS_H
 
 #include <noltplugin/extensions/IService.h>
+#include <noltplugin/noltplugin_entry_point.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wattributes"
-extern "C" {
-__attribute__((visibility("default"), dllexport, cdecl)) nolt::noltplugin::iface::IService*
+NOLTPLUGIN_ENTRY_POINT nolt::noltplugin::iface::IService*
 nolt_plugin_get_verarbeitungsinformationsservice();
-}
-#pragma GCC diagnostic pop
 
 #endif

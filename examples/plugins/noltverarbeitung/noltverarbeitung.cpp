@@ -10,6 +10,7 @@
 #include <noltplugin/domain/Veranlagungszeitraum.h>
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
 #include <noltplugin/extensions/nolt_erweiterung_flag_t.h>
+#include <noltplugin/noltplugin_version.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 
@@ -21,7 +22,7 @@ void nolt_plugin_get_types(std::list<nolt::plugin2::iface::NoltPluginVersion>* v
 }
 
 bool nolt_plugin_initialize(NoltPluginV1* plugin) {
-    plugin->setVersion("38, 4, 2, 0", "2023, 1, 0, 0");
+    plugin->setVersion(nolt::plugin::kCoreProductVersion, "2023, 1, 0, 0");
 
     NOlTVerarbeitungsinformationserweiterung info;
     // Case type 10 in 2023 and 2024, and under the not-set period for every other year.
