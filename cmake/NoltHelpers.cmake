@@ -31,6 +31,22 @@ function(nolt_windows_dll_name target)
     endif()
 endfunction()
 
+# nolt_install_rpath(OUT FROM_DIR TO_DIR...): $ORIGIN-relative run path from an installed
+# directory to others, so the prefix can move.
+function(nolt_install_rpath out from_dir)
+    set(rpath)
+    foreach(to_dir ${ARGN})
+        file(RELATIVE_PATH relative /prefix/${from_dir} /prefix/${to_dir})
+        string(REGEX REPLACE "/$" "" relative "${relative}")
+        if(relative STREQUAL "")
+            list(APPEND rpath "$ORIGIN")
+        else()
+            list(APPEND rpath "$ORIGIN/${relative}")
+        endif()
+    endforeach()
+    set(${out} "${rpath}" PARENT_SCOPE)
+endfunction()
+
 # nolt_host_header_folder(LINK_DIR NAME HOST_DIR CHECK_FILE PACKAGE): makes the build machine's
 # header folder HOST_DIR visible as LINK_DIR/NAME, so that a cross build gets that one folder and
 # never all of /usr/include. Fails with the package to install when CHECK_FILE is missing.

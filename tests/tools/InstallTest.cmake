@@ -1,11 +1,18 @@
-# Installs the built tree into a temporary prefix, builds the sample plugin noltcheck out of tree
-# against find_package(noltplugin CONFIG), checks the pkg-config file, and loads the plugin with
-# the installed host tool.
-# Arguments: NOLT_BUILD_DIR, NOLT_WORK_DIR, NOLT_CXX_COMPILER.
+# Installs the built tree into a temporary prefix and checks the layout: the framework library in
+# a directory of its own, lib/noltplugin/, which is its default plugin directory and holds the
+# sample plugins only when they were asked for. Then, with only the installed package known,
+# builds the sample plugin noltcheck twice, once with find_package(noltplugin CONFIG) and once
+# with the flags of pkg-config, and runs the installed host tool on both.
+# Arguments: NOLT_BUILD_DIR, NOLT_WORK_DIR, NOLT_CXX_COMPILER, NOLT_CXX_FLAGS (for everything built
+# here), NOLT_INSTALL_SAMPLE_PLUGINS.
 set(prefix ${NOLT_WORK_DIR}/prefix)
-set(plugin_build ${NOLT_WORK_DIR}/noltcheck-build)
+set(examples ${prefix}/share/noltplugin/examples)
+set(framework_dir ${prefix}/lib/noltplugin)
+set(cmake_dir ${NOLT_WORK_DIR}/cmake)
+set(pkgconfig_dir ${NOLT_WORK_DIR}/pkgconfig)
 file(REMOVE_RECURSE ${NOLT_WORK_DIR})
-file(MAKE_DIRECTORY ${NOLT_WORK_DIR})
+file(MAKE_DIRECTORY ${NOLT_WORK_DIR} ${pkgconfig_dir})
+separate_arguments(cxx_flags UNIX_COMMAND "${NOLT_CXX_FLAGS}")
 
 function(run_step what)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -15,54 +22,89 @@ function(run_step what)
     set(step_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# expect_output(WHAT TEXT...): every text must occur in the last step's output.
+function(expect_output what)
+    foreach(text ${ARGN})
+        string(FIND "${step_output}" "${text}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "${what}: \"${text}\" missing in:\n${step_output}")
+        endif()
+    endforeach()
+endfunction()
+
 run_step("install" ${CMAKE_COMMAND} --install ${NOLT_BUILD_DIR} --prefix ${prefix})
-foreach(installed bin/nolt-plugins include/noltplugin/noltplugin.h include/noltapi/noltapi.h
+foreach(installed bin/nolt-plugins lib/libnoltapi.so lib/noltplugin/libnoltplugin.so
+        include/noltplugin/noltplugin.h include/noltapi/noltapi.h
         include/noltplugin/plugin/PluginLibraryInterface.h
+        include/noltplugin/noltplugin_entry_point.h include/noltplugin/noltplugin_version.h
         lib/cmake/noltplugin/noltpluginConfig.cmake lib/pkgconfig/noltplugin.pc)
     if(NOT EXISTS ${prefix}/${installed})
         message(FATAL_ERROR "not installed: ${installed}")
     endif()
 endforeach()
-file(GLOB_RECURSE platform_headers ${prefix}/include/*/platform/*)
+file(GLOB platform_headers ${prefix}/include/*/platform/* ${prefix}/include/*/*/platform/*)
 if(platform_headers)
     message(FATAL_ERROR "platform headers installed: ${platform_headers}")
 endif()
+# The framework's own directory is walked for plugins: it holds nothing else, and the library
+# directory holds no plugin and no second framework library.
+file(GLOB_RECURSE in_framework_dir RELATIVE ${framework_dir} ${framework_dir}/*)
+set(expected libnoltplugin.so)
+if(NOLT_INSTALL_SAMPLE_PLUGINS)
+    list(APPEND expected noltcheck.so noltdruck.so noltverarbeitung.so)
+endif()
+list(SORT in_framework_dir)
+list(SORT expected)
+if(NOT in_framework_dir STREQUAL expected)
+    message(FATAL_ERROR "lib/noltplugin/ holds ${in_framework_dir}, expected ${expected}")
+endif()
+file(GLOB in_lib_dir RELATIVE ${prefix}/lib ${prefix}/lib/*.so)
+if(NOT in_lib_dir STREQUAL "libnoltapi.so")
+    message(FATAL_ERROR "lib/ holds ${in_lib_dir}, expected libnoltapi.so alone")
+endif()
 
-# Out of tree: only the installed package is known to this build.
-run_step("configure the sample plugin" ${CMAKE_COMMAND}
-    -S ${prefix}/share/noltplugin/examples/noltcheck -B ${plugin_build}
+# Out of tree: only the installed package is known to these builds.
+run_step("configure noltcheck with CMake" ${CMAKE_COMMAND}
+    -S ${examples}/noltcheck -B ${cmake_dir}/noltcheck
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${NOLT_CXX_COMPILER}
-    -DCMAKE_CXX_FLAGS=-Werror)
-run_step("build the sample plugin" ${CMAKE_COMMAND} --build ${plugin_build})
-if(NOT EXISTS ${plugin_build}/noltcheck.so)
-    message(FATAL_ERROR "noltcheck.so not built in ${plugin_build}")
+    "-DCMAKE_CXX_FLAGS=${NOLT_CXX_FLAGS}")
+run_step("build noltcheck with CMake" ${CMAKE_COMMAND} --build ${cmake_dir}/noltcheck)
+set(cmake_plugins ${cmake_dir}/noltcheck)
+if(NOT EXISTS ${cmake_plugins}/noltcheck.so)
+    message(FATAL_ERROR "noltcheck.so not built in ${cmake_plugins}")
 endif()
 
-# The installed tool, run from the prefix with nothing of the build tree on its library path.
+# The same with pkg-config's flags and the compiler alone, as the guide says.
+find_program(PKG_CONFIG pkg-config REQUIRED)
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+run_step("pkg-config --cflags" ${PKG_CONFIG} --cflags noltplugin)
+separate_arguments(pc_cflags UNIX_COMMAND "${step_output}")
+run_step("pkg-config --libs" ${PKG_CONFIG} --libs noltplugin)
+separate_arguments(pc_libs UNIX_COMMAND "${step_output}")
+run_step("pkg-config plugindir" ${PKG_CONFIG} --variable=plugindir noltplugin)
+string(STRIP "${step_output}" plugindir)
+get_filename_component(plugindir ${plugindir} REALPATH)
+get_filename_component(framework_real ${framework_dir} REALPATH)
+if(NOT plugindir STREQUAL framework_real)
+    message(FATAL_ERROR "pkg-config names ${plugindir} as the plugin directory")
+endif()
+file(GLOB sources ${examples}/noltcheck/*.cpp)
+run_step("build noltcheck with pkg-config" ${NOLT_CXX_COMPILER} ${cxx_flags} ${pc_cflags}
+    -shared -fPIC -fvisibility=hidden -fno-gnu-unique ${sources}
+    -o ${pkgconfig_dir}/noltcheck.so ${pc_libs})
+# Installed programs run with nothing of the build tree on their library path.
 set(ENV{LD_LIBRARY_PATH} "")
-run_step("nolt-plugins list" ${prefix}/bin/nolt-plugins --dir ${plugin_build} list)
-if(NOT step_output MATCHES "loaded      noltcheck  product version 38, 4, 2, 0"
-   OR NOT step_output MATCHES "1 candidate, 1 loaded, 0 not loaded")
-    message(FATAL_ERROR "the installed tool did not load the plugin:\n${step_output}")
-endif()
-run_step("nolt-plugins service" ${prefix}/bin/nolt-plugins --dir ${plugin_build} service check 10 2023)
-if(NOT step_output MATCHES "released: library not loaded, status 3, use count 0")
-    message(FATAL_ERROR "the installed tool could not use the plugin:\n${step_output}")
-endif()
 run_step("nolt-plugins version" ${prefix}/bin/nolt-plugins version)
-string(FIND "${step_output}" "library:         ${prefix}/" in_prefix)
-if(in_prefix EQUAL -1 OR NOT step_output MATCHES "/lib/libnoltplugin.so")
-    message(FATAL_ERROR "the installed tool uses another framework library:\n${step_output}")
-endif()
+expect_output("the installed tool" "library:         ${prefix}/" "/lib/noltplugin/libnoltplugin.so")
+foreach(plugins ${cmake_plugins} ${pkgconfig_dir})
+    run_step("nolt-plugins list" ${prefix}/bin/nolt-plugins --dir ${plugins} list)
+    expect_output("the installed tool over ${plugins}"
+        "loaded      noltcheck  product version 38, 4, 2, 0" "1 candidate, 1 loaded, 0 not loaded")
+endforeach()
+run_step("nolt-plugins service" ${prefix}/bin/nolt-plugins --dir ${cmake_plugins}
+    service check 10 2023)
+expect_output("the installed tool using the plugin"
+    "released: library not loaded, status 3, use count 0")
 
-# pkg-config finds the headers and libraries of the prefix, wherever it was installed.
-find_program(PKG_CONFIG pkg-config)
-if(PKG_CONFIG)
-    set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-    run_step("pkg-config" ${PKG_CONFIG} --cflags --libs noltplugin)
-    if(NOT step_output MATCHES "-I[^ ]*include" OR NOT step_output MATCHES "-lnoltplugin")
-        message(FATAL_ERROR "unexpected pkg-config answer: ${step_output}")
-    endif()
-endif()
 file(REMOVE_RECURSE ${NOLT_WORK_DIR})
 message(STATUS "install test passed")
