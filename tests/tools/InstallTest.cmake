@@ -1,8 +1,9 @@
 # Installs the built tree into a temporary prefix and checks the layout: the framework library in
 # a directory of its own, lib/noltplugin/, which is its default plugin directory and holds the
 # sample plugins only when they were asked for. Then, with only the installed package known,
-# builds the sample plugin noltcheck twice, once with find_package(noltplugin CONFIG) and once
-# with the flags of pkg-config, and runs the installed host tool on both.
+# builds the sample plugin noltcheck and the example host twice, once with
+# find_package(noltplugin CONFIG) and once with the flags of pkg-config, and runs the installed
+# host tool and both hosts on them.
 # Arguments: NOLT_BUILD_DIR, NOLT_WORK_DIR, NOLT_CXX_COMPILER, NOLT_CXX_FLAGS (for everything built
 # here), NOLT_INSTALL_SAMPLE_PLUGINS.
 set(prefix ${NOLT_WORK_DIR}/prefix)
@@ -37,7 +38,8 @@ foreach(installed bin/nolt-plugins lib/libnoltapi.so lib/noltplugin/libnoltplugi
         include/noltplugin/noltplugin.h include/noltapi/noltapi.h
         include/noltplugin/plugin/PluginLibraryInterface.h
         include/noltplugin/noltplugin_entry_point.h include/noltplugin/noltplugin_version.h
-        lib/cmake/noltplugin/noltpluginConfig.cmake lib/pkgconfig/noltplugin.pc)
+        lib/cmake/noltplugin/noltpluginConfig.cmake lib/pkgconfig/noltplugin.pc
+        share/noltplugin/examples/host/CMakeLists.txt)
     if(NOT EXISTS ${prefix}/${installed})
         message(FATAL_ERROR "not installed: ${installed}")
     endif()
@@ -64,11 +66,14 @@ if(NOT in_lib_dir STREQUAL "libnoltapi.so")
 endif()
 
 # Out of tree: only the installed package is known to these builds.
-run_step("configure noltcheck with CMake" ${CMAKE_COMMAND}
-    -S ${examples}/noltcheck -B ${cmake_dir}/noltcheck
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${NOLT_CXX_COMPILER}
-    "-DCMAKE_CXX_FLAGS=${NOLT_CXX_FLAGS}")
-run_step("build noltcheck with CMake" ${CMAKE_COMMAND} --build ${cmake_dir}/noltcheck)
+# The host is linked with the run path it would be installed with, which is the package's to give.
+foreach(example noltcheck host)
+    run_step("configure ${example} with CMake" ${CMAKE_COMMAND}
+        -S ${examples}/${example} -B ${cmake_dir}/${example}
+        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${NOLT_CXX_COMPILER}
+        "-DCMAKE_CXX_FLAGS=${NOLT_CXX_FLAGS}" -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON)
+    run_step("build ${example} with CMake" ${CMAKE_COMMAND} --build ${cmake_dir}/${example})
+endforeach()
 set(cmake_plugins ${cmake_dir}/noltcheck)
 if(NOT EXISTS ${cmake_plugins}/noltcheck.so)
     message(FATAL_ERROR "noltcheck.so not built in ${cmake_plugins}")
@@ -92,7 +97,11 @@ file(GLOB sources ${examples}/noltcheck/*.cpp)
 run_step("build noltcheck with pkg-config" ${NOLT_CXX_COMPILER} ${cxx_flags} ${pc_cflags}
     -shared -fPIC -fvisibility=hidden -fno-gnu-unique ${sources}
     -o ${pkgconfig_dir}/noltcheck.so ${pc_libs})
-# Installed programs run with nothing of the build tree on their library path.
+file(GLOB sources ${examples}/host/*.cpp)
+run_step("build the example host with pkg-config" ${NOLT_CXX_COMPILER} ${cxx_flags} ${pc_cflags}
+    ${sources} -o ${pkgconfig_dir}/nolt-example-host ${pc_libs})
+
+# Installed programs and the hosts run with nothing of the build tree on their library path.
 set(ENV{LD_LIBRARY_PATH} "")
 run_step("nolt-plugins version" ${prefix}/bin/nolt-plugins version)
 expect_output("the installed tool" "library:         ${prefix}/" "/lib/noltplugin/libnoltplugin.so")
@@ -106,5 +115,28 @@ run_step("nolt-plugins service" ${prefix}/bin/nolt-plugins --dir ${cmake_plugins
 expect_output("the installed tool using the plugin"
     "released: library not loaded, status 3, use count 0")
 
+# Each host over the plugin built the other way.
+foreach(run "${cmake_dir}/host/nolt-example-host|${pkgconfig_dir}"
+        "${pkgconfig_dir}/nolt-example-host|${cmake_plugins}")
+    string(REPLACE "|" ";" run "${run}")
+    list(GET run 0 host)
+    list(GET run 1 plugins)
+    run_step("${host}" ${host} ${plugins})
+    expect_output("${host}" "framework 38, 4, 2, 0 (built against 38, 4, 2, 0)"
+        "plugin: noltcheck 38, 4, 2, 0" "check service: ESt-Pruefung (Beispiel) from noltcheck"
+        "Steuernummer 12345: Die Steuernummer hat 13 Ziffern" "service given back")
+endforeach()
+# Without a directory the host searches the framework's own, where only the samples asked for are.
+execute_process(COMMAND ${pkgconfig_dir}/nolt-example-host RESULT_VARIABLE rc
+                OUTPUT_VARIABLE step_output ERROR_VARIABLE err)
+expect_output("the host without a directory" "plugin directory: ${framework_real}")
+if(NOLT_INSTALL_SAMPLE_PLUGINS)
+    set(expected_rc 0)
+else()
+    set(expected_rc 1)
+endif()
+if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "the host without a directory ended with ${rc}:\n${step_output}\n${err}")
+endif()
 file(REMOVE_RECURSE ${NOLT_WORK_DIR})
 message(STATUS "install test passed")
