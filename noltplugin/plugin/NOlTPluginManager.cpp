@@ -13,17 +13,11 @@
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/TraceScope.h>
+#include <noltplugin/support/platform/LibrarySuffix.h>
 
 namespace {
 
-// The library suffix of the platform.
-#if defined(_WIN32)
-constexpr char kBibliotheksEndung[] = ".dll";
-#elif defined(__APPLE__)
-constexpr char kBibliotheksEndung[] = ".dylib";
-#else
-constexpr char kBibliotheksEndung[] = ".so";
-#endif
+using nolt::util::platform::kLibrarySuffix;
 
 // The plugin libraries that accompany the framework; a file is a candidate when its name,
 // lower-cased, is one of these stems followed by the library suffix.
@@ -40,9 +34,9 @@ bool istPluginDateiname(const std::string& name) {
         return false;
     }
     const std::size_t laenge = nolt::util::lowerUtf8(name.data(), name.size(), klein);
-    const std::size_t endung = std::char_traits<char>::length(kBibliotheksEndung);
+    const std::size_t endung = std::char_traits<char>::length(kLibrarySuffix);
     if (laenge <= endung ||
-        std::char_traits<char>::compare(klein + laenge - endung, kBibliotheksEndung, endung) != 0) {
+        std::char_traits<char>::compare(klein + laenge - endung, kLibrarySuffix, endung) != 0) {
         return false;
     }
     const std::size_t stammLaenge = laenge - endung;
