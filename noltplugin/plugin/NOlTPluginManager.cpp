@@ -263,9 +263,9 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
     return ok;
 }
 
-void NOlTPluginManager::pruefeSpeichermangel(const Ladeschritt schritt) {
-    if (speichermangelBei != Ladeschritt::keiner && speichermangelBei == schritt) {
-        speichermangelBei = Ladeschritt::keiner;
+void NOlTPluginManager::testPruefeSpeichermangel(const TestLadeschritt schritt) {
+    if (testSpeichermangelBei != TestLadeschritt::keiner && testSpeichermangelBei == schritt) {
+        testSpeichermangelBei = TestLadeschritt::keiner;
         throw std::bad_alloc();
     }
 }
@@ -273,7 +273,7 @@ void NOlTPluginManager::pruefeSpeichermangel(const Ladeschritt schritt) {
 bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugin");
     nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Lese Bibliothek: ", pfad);
-    pruefeSpeichermangel(Ladeschritt::handleErzeugen);
+    testPruefeSpeichermangel(TestLadeschritt::handleErzeugen);
     auto lib = std::make_unique<nolt::tools::SharedLib>(nolt::util::FileSystemPath(pfad), false);
 
     std::unique_ptr<NoltPlugin> record;
@@ -297,20 +297,20 @@ bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
         record.reset();
     };
     try {
-        pruefeSpeichermangel(Ladeschritt::vorDemLoader);
+        testPruefeSpeichermangel(TestLadeschritt::vorDemLoader);
         record = NOlTPluginLoader::loadPlugin(std::move(lib));
         if (record == nullptr) {
             nolt::util::logLine(NOLT_LOG_FEHLER, "NOlTPluginManager: Plugin nicht geladen: ",
                                 "Die Bibliothek meldet keine Pluginversion");
             return false;
         }
-        pruefeSpeichermangel(Ladeschritt::nachDemLoader);
+        testPruefeSpeichermangel(TestLadeschritt::nachDemLoader);
         NoltPlugin* const plugin = record.get();
         registriertePlugins.push_back(std::move(record));
         angehaengt = plugin;
-        pruefeSpeichermangel(Ladeschritt::nachDemAnhaengen);
+        testPruefeSpeichermangel(TestLadeschritt::nachDemAnhaengen);
         benachrichtigeErzeugt(plugin, erreicht);
-        pruefeSpeichermangel(Ladeschritt::nachDerBenachrichtigung);
+        testPruefeSpeichermangel(TestLadeschritt::nachDerBenachrichtigung);
         nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Plugin erfolgreich geladen");
         return true;
     } catch (const std::bad_alloc&) {

@@ -56,10 +56,10 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     bool ladePluginsRekursiv(const std::string& verzeichnis);
     bool ladePlugin(const std::string& pfad);
 
-    // Test hook: the steps of loading one candidate at which simuliereSpeichermangel() makes the
-    // next ladePlugin() fail with std::bad_alloc, as if memory had run out there. Nothing in the
-    // framework arms it; it is spent by the one failure it causes.
-    enum class Ladeschritt {
+    // Test hook: the steps of loading one candidate at which testSimuliereSpeichermangel() makes
+    // the next ladePlugin() fail with std::bad_alloc, as if memory had run out there. Nothing in
+    // the framework arms it; it is spent by the one failure it causes.
+    enum class TestLadeschritt {
         keiner,
         // While the library handle is made, before loading is guarded.
         handleErzeugen,
@@ -71,7 +71,7 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
         // Every observer was told.
         nachDerBenachrichtigung
     };
-    void simuliereSpeichermangel(Ladeschritt schritt) { speichermangelBei = schritt; }
+    void testSimuliereSpeichermangel(TestLadeschritt schritt) { testSpeichermangelBei = schritt; }
 
   private:
     friend class NoltErweiterungsManager;
@@ -81,12 +81,12 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     void benachrichtigeErzeugt(NoltPlugin* plugin, std::size_t& erreicht);
     // Tells the first anzahl observers of the plugin's end, ignoring their failures.
     void nimmZurueck(NoltPlugin* plugin, std::size_t anzahl) noexcept;
-    void pruefeSpeichermangel(Ladeschritt schritt);
+    void testPruefeSpeichermangel(TestLadeschritt schritt);
 
     std::list<std::unique_ptr<NoltPlugin>> registriertePlugins;
     std::vector<IPluginObserver*> observers;
     std::string pluginSuchPfad;
-    Ladeschritt speichermangelBei = Ladeschritt::keiner;
+    TestLadeschritt testSpeichermangelBei = TestLadeschritt::keiner;
 };
 
 #endif

@@ -150,7 +150,7 @@ bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
 }
 
 NoltErweiterungsManager::NoltErweiterungsManager()
-    : pluginManager(nullptr), zurueckgenommen(nullptr), speichermangelNachEintraegen(-1) {
+    : pluginManager(nullptr), zurueckgenommen(nullptr), testSpeichermangelNachEintraegen(-1) {
     pluginManager = new NOlTPluginManager(this);
 }
 
@@ -195,15 +195,15 @@ bool NoltErweiterungsManager::removeDependingObject(const INotificationObject* o
     return Prozesszustand::get().entfernen(object);
 }
 
-void NoltErweiterungsManager::pruefeSpeichermangel() {
-    if (speichermangelNachEintraegen < 0) {
+void NoltErweiterungsManager::testPruefeSpeichermangel() {
+    if (testSpeichermangelNachEintraegen < 0) {
         return;
     }
-    if (speichermangelNachEintraegen == 0) {
-        speichermangelNachEintraegen = -1;
+    if (testSpeichermangelNachEintraegen == 0) {
+        testSpeichermangelNachEintraegen = -1;
         throw std::bad_alloc();
     }
-    --speichermangelNachEintraegen;
+    --testSpeichermangelNachEintraegen;
 }
 
 void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
@@ -266,7 +266,7 @@ void NoltErweiterungsManager::registriereVerarbeitungsinformation(NOlTErweiterun
         if (found == verarbeitungsinformationen.end() ||
             verarbeitungsinformationen.key_comp()(schluessel, found->first)) {
             protokoll.platzFuerEinen();
-            pruefeSpeichermangel();
+            testPruefeSpeichermangel();
             protokoll.verarbeitung.push_back(
                 verarbeitungsinformationen.emplace_hint(found, schluessel, erweiterung));
         }
@@ -307,7 +307,7 @@ void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung,
     const auto found = erweiterungen.find(sicht);
     if (found == erweiterungen.end()) {
         protokoll.platzFuerEinen();
-        pruefeSpeichermangel();
+        testPruefeSpeichermangel();
         protokoll.service.push_back(
             Protokoll::Eintrag{erweiterungen
                                    .emplace(ErweiterungsSchluessel(typ, unterfallart, zeitraum),
@@ -327,7 +327,7 @@ void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung,
         return;
     }
     protokoll.platzFuerEinen();
-    pruefeSpeichermangel();
+    testPruefeSpeichermangel();
     ErweiterungsMap::node_type alt = erweiterungen.extract(found);
     ErweiterungsMap::iterator neu;
     try {

@@ -117,7 +117,7 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
                 Protokoll* protokoll);
     // Test hook: fails with std::bad_alloc before the next new entry once this many entries were
     // made (then it is spent); -1, the default, never. Nothing in the framework arms it.
-    void pruefeSpeichermangel();
+    void testPruefeSpeichermangel();
 
     ErweiterungsMap erweiterungen;
     // Follows erweiterungen after every registration and deregistration; lookups read only this.
@@ -130,7 +130,7 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
     // The plugin whose failed registration was undone: the manager's report of its end that
     // follows has nothing left to remove.
     const NoltPlugin* zurueckgenommen;
-    std::int32_t speichermangelNachEintraegen;
+    std::int32_t testSpeichermangelNachEintraegen;
 };
 
 extern template NOLTPLUGIN_EXPORT NOlTValidierungsServiceErweiterung*

@@ -125,7 +125,7 @@ TEST_F(PluginManagerFailureTest, AnObserverFailingOnRemovalLetsTheOthersForgetTh
 
 struct OutOfMemoryCase {
     const char* name;
-    TestManager::Ladeschritt schritt;
+    TestManager::TestLadeschritt schritt;
     bool logged;  // whether the level-4 line is written
     int initialisations;
     bool announced;  // whether observers heard of the record before the failure
@@ -140,7 +140,7 @@ TEST_P(OutOfMemoryTest, EndsDiscoveryReachesTheCallerAndLeavesNothingBehind) {
     TestManager manager(&observer, tree.text());
     ASSERT_EQ(manager.getRegistriertePlugins().size(), 2u);
     nolt_fixture_reset();
-    manager.simuliereSpeichermangel(c.schritt);
+    manager.testSimuliereSpeichermangel(c.schritt);
     observer.events.clear();
     logger.clear();
     EXPECT_THROW(manager.reload(), std::bad_alloc);
@@ -161,14 +161,16 @@ TEST_P(OutOfMemoryTest, EndsDiscoveryReachesTheCallerAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, OutOfMemoryTest,
     ::testing::Values(
-        OutOfMemoryCase{"whileMakingTheHandle", TestManager::Ladeschritt::handleErzeugen, false, 0,
+        OutOfMemoryCase{"whileMakingTheHandle", TestManager::TestLadeschritt::handleErzeugen, false,
+                        0, false},
+        OutOfMemoryCase{"beforeTheLoader", TestManager::TestLadeschritt::vorDemLoader, true, 0,
                         false},
-        OutOfMemoryCase{"beforeTheLoader", TestManager::Ladeschritt::vorDemLoader, true, 0, false},
-        OutOfMemoryCase{"afterTheLoader", TestManager::Ladeschritt::nachDemLoader, true, 1, false},
-        OutOfMemoryCase{"afterAppending", TestManager::Ladeschritt::nachDemAnhaengen, true, 1,
+        OutOfMemoryCase{"afterTheLoader", TestManager::TestLadeschritt::nachDemLoader, true, 1,
                         false},
-        OutOfMemoryCase{"afterAnnouncing", TestManager::Ladeschritt::nachDerBenachrichtigung, true,
-                        1, true}),
+        OutOfMemoryCase{"afterAppending", TestManager::TestLadeschritt::nachDemAnhaengen, true, 1,
+                        false},
+        OutOfMemoryCase{"afterAnnouncing", TestManager::TestLadeschritt::nachDerBenachrichtigung,
+                        true, 1, true}),
     [](const ::testing::TestParamInfo<OutOfMemoryCase>& info) { return info.param.name; });
 
 TEST_F(PluginManagerFailureTest, APluginRunningOutOfMemoryLeavesTheConstructor) {

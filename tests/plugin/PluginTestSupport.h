@@ -46,10 +46,10 @@ class TestManager : public NOlTPluginManager {
     using NOlTPluginManager::ladePlugin;
     using NOlTPluginManager::ladePlugins;
     using NOlTPluginManager::ladePluginsRekursiv;
-    using NOlTPluginManager::Ladeschritt;
     using NOlTPluginManager::notifyLoad;
     using NOlTPluginManager::notifyUnload;
-    using NOlTPluginManager::simuliereSpeichermangel;
+    using NOlTPluginManager::TestLadeschritt;
+    using NOlTPluginManager::testSimuliereSpeichermangel;
 };
 
 // A version-1 record made directly over a library, as the loader would make it.

@@ -184,7 +184,7 @@ TEST_F(EndToEnd, ReloadAndChangedSearchPathDeregisterFirst) {
 }
 
 TEST_F(EndToEnd, LackOfMemoryWhileLoadingLeavesNoEntryOfADeletedPlugin) {
-    using Schritt = PluginManagerZugang::Ladeschritt;
+    using Schritt = PluginManagerZugang::TestLadeschritt;
     const Schritt schritte[] = {Schritt::nachDemAnhaengen, Schritt::nachDerBenachrichtigung};
     for (const Schritt schritt : schritte) {
         PluginManagerZugang::armiere(manager(), schritt);

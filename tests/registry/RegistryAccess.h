@@ -61,7 +61,7 @@ class NoltErweiterungsManagerTestZugang {
 
     static void simuliereSpeichermangelNach(NoltErweiterungsManager& registry,
                                             const std::int32_t eintraege) {
-        registry.speichermangelNachEintraegen = eintraege;
+        registry.testSpeichermangelNachEintraegen = eintraege;
     }
 };
 
@@ -71,9 +71,9 @@ namespace test {
 // The plugin manager's test hook, reached through a member pointer named in a derived class.
 class PluginManagerZugang : public NOlTPluginManager {
   public:
-    using Ladeschritt = NOlTPluginManager::Ladeschritt;
-    static void armiere(NOlTPluginManager& manager, const Ladeschritt schritt) {
-        (manager.*(&PluginManagerZugang::simuliereSpeichermangel))(schritt);
+    using TestLadeschritt = NOlTPluginManager::TestLadeschritt;
+    static void armiere(NOlTPluginManager& manager, const TestLadeschritt schritt) {
+        (manager.*(&PluginManagerZugang::testSimuliereSpeichermangel))(schritt);
     }
 
   private:
