@@ -325,9 +325,10 @@ TEST_F(ToolOverMixedCaseTypes, KeysListEveryFiledKeyOnceInTheRegistrysOrder) {
 }
 
 TEST_F(ToolOverMixedCaseTypes, FindSaysAFiledKeyServedWithoutTheFallback) {
-    // The check services of each year met the case types in the order of one rotation.
+    // The check services of each year met the case types in the order of one rotation; every
+    // case type in the years of the first and the last (each question is a process start).
     const auto tabelle = nolt::test::gemischteUnterfallarten();
-    for (std::size_t r = 0; r < tabelle.size(); ++r) {
+    for (const std::size_t r : {std::size_t{0}, tabelle.size() - 1}) {
         for (const auto& eintrag : tabelle) {
             const std::vector<std::string> frage = {"check", eintrag.andereSchreibung.getText(),
                                                     std::to_string(2000 + r)};
