@@ -56,7 +56,7 @@ Abdeckung::const_iterator einfuegeStelle(const Abdeckung& abdeckung, const Unter
 
 // Entries given in order, the first of equal case types counting, into an empty map at once:
 // sorted by UnterfallartOrdnung, numbered ones are merged into the names as einfuegeStelle would
-// place them, so the whole takes n log n steps instead of n for each entry.
+// place them, so the whole takes n log n steps instead of a walk for each entry.
 Abdeckung ausEintraegen(
     const std::vector<std::pair<const Unterfallart*, const std::list<Veranlagungszeitraum>*>>&
         eintraege) {
