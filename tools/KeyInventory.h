@@ -19,12 +19,14 @@ namespace host {
 
 class KeyInventory {
   public:
+    // In the registry's order of keys; the keys' own less-than would not be transitive.
+    using ServiceKeys =
+        std::map<ErweiterungsSchluessel, NOlTErweiterung*, ErweiterungsSchluessel::Ordnung>;
+
     explicit KeyInventory(NoltErweiterungsManager& registry);
 
     // Service keys in the registry's key order, each with its holder.
-    const std::map<ErweiterungsSchluessel, NOlTErweiterung*>& serviceKeys() const {
-        return service;
-    }
+    const ServiceKeys& serviceKeys() const { return service; }
     // Processing-information keys in the registry's order, each with its holder.
     const std::vector<std::pair<Verarbeitungsinformationsschluessel, NOlTErweiterung*>>&
     processingKeys() const {
@@ -35,7 +37,7 @@ class KeyInventory {
     bool isFiled(const Verarbeitungsinformationsschluessel& key) const;
 
   private:
-    std::map<ErweiterungsSchluessel, NOlTErweiterung*> service;
+    ServiceKeys service;
     std::vector<std::pair<Verarbeitungsinformationsschluessel, NOlTErweiterung*>> processing;
 };
 

@@ -29,8 +29,9 @@ class NOLTPLUGIN_EXPORT Unterfallart {
     const std::string& getText() const;
     bool hatNummer() const;
 
-    // -1, 0 or 1: by number when both have one, otherwise by the lower-cased texts.
-    // Inline for numbers: registry lookups compare case types at every tree node they pass.
+    // -1, 0 or 1: by number when both have one, otherwise by the lower-cased texts. Not
+    // transitive once numbered and named case types meet; containers order by
+    // UnterfallartOrdnung, which calls this (inline for numbers) within one kind.
     int compare(const Unterfallart& other) const {
         if (m_nummer != KEINE_NUMMER && other.m_nummer != KEINE_NUMMER) {
             return m_nummer < other.m_nummer ? -1 : (m_nummer > other.m_nummer ? 1 : 0);

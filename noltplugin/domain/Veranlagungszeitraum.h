@@ -26,7 +26,7 @@ class NOLTPLUGIN_EXPORT Veranlagungszeitraum
     const Veranlagungszeitraum& getZeitraumConst() const override;
 
     std::int32_t getArt() const;
-    // Inline: registry lookups read it for every tree node they pass.
+    // Inline: the registry's key order reads it at every tree node of its maps.
     std::int32_t getJahr() const { return m_jahr; }
     std::int32_t getWert1() const;
     std::int32_t getWert2() const;

@@ -16,12 +16,17 @@
 
 class NOLTPLUGIN_EXPORT NOlTUaVzServiceErweiterung : public NOlTServiceErweiterung {
   public:
+    // Each case type at most once. Its less-than is Unterfallart's, which is not transitive once
+    // numbered and named case types meet (see UnterfallartOrdnung), so find() and at() may miss
+    // a case type that the map holds: walk it and compare with == instead.
     using Abdeckung = std::map<Unterfallart, std::list<Veranlagungszeitraum>>;
 
     ~NOlTUaVzServiceErweiterung() override;
 
     virtual const Abdeckung& getVeranlagungszeitraumUnterfallartMap() const;
-    // A case type already covered keeps its periods; the new ones are dropped.
+    // A case type already covered (an equal one, whatever the mix of numbered and named case
+    // types) keeps its periods; the new ones are dropped. A new case type takes a walk over the
+    // coverage; the constructors enter many at once in n log n.
     virtual void addUnterstuetzteUnterfallArt(const Unterfallart& unterfallart,
                                               const Veranlagungszeitraum& zeitraum);
     virtual void addUnterstuetzteUnterfallArt(const Unterfallart& unterfallart,

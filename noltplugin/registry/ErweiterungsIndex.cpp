@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <noltplugin/domain/LowerCase.h>
+
 namespace {
 
 // Names of case types are short; a longer one asked for is compared without a lowered copy.

@@ -1,8 +1,8 @@
 // Lookup index of the extension registry. The registry keeps its service entries in a map, which
 // registration and deregistration edit; after each change the index is rebuilt as a sorted array
 // of small records, so that a lookup reads a few contiguous cache lines instead of walking tree
-// nodes, and compares case-type names that were lower-cased once when filed. Also defines the
-// map's order, which the index follows. Used only by NoltErweiterungsManager.
+// nodes, and compares case-type names that were lower-cased once when filed. The map and the index
+// follow ErweiterungsSchluessel::Ordnung. Used only by NoltErweiterungsManager.
 #ifndef NOLTPLUGIN_REGISTRY_ERWEITERUNGSINDEX_H
 #define NOLTPLUGIN_REGISTRY_ERWEITERUNGSINDEX_H
 
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <noltplugin/domain/LowerCase.h>
 #include <noltplugin/domain/Unterfallart.h>
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
@@ -27,40 +26,14 @@ class ErweiterungsIndex {
         const Unterfallart* unterfallart;
     };
 
-    // Type, then year, then case types with a number before those without, numbers by value and
-    // texts lower-cased byte by byte. Two keys are equal in it exactly when they are equal keys,
-    // but unlike the keys' own order (which compares a numbered case type with a named one by
-    // text, so that 9 < 10 < "5x" < 9) it is transitive, as a map needs.
-    struct Ordnung {
+    // The map's order, ErweiterungsSchluessel::Ordnung, also against a Sicht.
+    struct Ordnung : ErweiterungsSchluessel::Ordnung {
         using is_transparent = void;
-        // The case-type part of the order; the registry's map of processing-information keys
-        // orders by it too.
-        static int vergleicheUnterfallart(const Unterfallart& a, const Unterfallart& b) {
-            const bool nummerA = a.getNummer() != Unterfallart::KEINE_NUMMER;
-            const bool nummerB = b.getNummer() != Unterfallart::KEINE_NUMMER;
-            if (nummerA != nummerB) {
-                return nummerA ? -1 : 1;
-            }
-            return nummerA ? a.compare(b) : nolt::util::compareLowerUtf8(a.getText(), b.getText());
-        }
-        static int vergleiche(const std::int32_t typA, const std::int32_t jahrA,
-                              const Unterfallart& a, const std::int32_t typB,
-                              const std::int32_t jahrB, const Unterfallart& b) {
-            if (typA != typB) {
-                return typA < typB ? -1 : 1;
-            }
-            if (jahrA != jahrB) {
-                return jahrA < jahrB ? -1 : 1;
-            }
-            return vergleicheUnterfallart(a, b);
-        }
+        using ErweiterungsSchluessel::Ordnung::operator();
         static int vergleiche(const ErweiterungsSchluessel& a, const Sicht& b) {
-            return vergleiche(a.getTyp(), a.getVeranlagungszeitraum().getJahr(),
-                              a.getUnterfallart(), b.typ, b.jahr, *b.unterfallart);
-        }
-        bool operator()(const ErweiterungsSchluessel& a, const ErweiterungsSchluessel& b) const {
-            return vergleiche(a, Sicht{b.getTyp(), b.getVeranlagungszeitraum().getJahr(),
-                                       &b.getUnterfallart()}) < 0;
+            return ErweiterungsSchluessel::Ordnung::vergleiche(
+                a.getTyp(), a.getVeranlagungszeitraum().getJahr(), a.getUnterfallart(), b.typ,
+                b.jahr, *b.unterfallart);
         }
         bool operator()(const ErweiterungsSchluessel& a, const Sicht& b) const {
             return vergleiche(a, b) < 0;
@@ -107,7 +80,7 @@ class ErweiterungsIndex {
         // both.
         std::uint64_t typUndJahr;
         // With a number: the number with its sign bit flipped, and mitte 0. Without: the start of
-        // the lowered text. Numbers thus come before names.
+        // the lowered text. Numbers thus come before names, as in UnterfallartOrdnung.
         Anfang anfang;
         // Without a number: the lowered text, held by the map entry.
         const std::string* kleinText;

@@ -5,6 +5,7 @@
 #include <new>
 #include <sstream>
 
+#include <noltplugin/domain/UnterfallartOrdnung.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/support/LogLine.h>
@@ -141,8 +142,8 @@ bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
     if (datenart != 0) {
         return datenart < 0;
     }
-    const int unterfallart = ErweiterungsIndex::Ordnung::vergleicheUnterfallart(
-        a.getUnterfallart(), b.getUnterfallart());
+    const int unterfallart =
+        UnterfallartOrdnung::vergleiche(a.getUnterfallart(), b.getUnterfallart());
     if (unterfallart != 0) {
         return unterfallart < 0;
     }

@@ -93,8 +93,8 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
     friend class NoltErweiterungsManagerTestZugang;
 
     using ErweiterungsMap = ErweiterungsIndex::Map;
-    // The keys' own order but for the case type, which is compared as in the service map: the
-    // keys' order is not transitive when numbered and named case types meet.
+    // The keys' own order but for the case type, which is compared by UnterfallartOrdnung: the
+    // keys' own order is not transitive when numbered and named case types meet.
     struct VerarbeitungsOrdnung {
         bool operator()(const Verarbeitungsinformationsschluessel& a,
                         const Verarbeitungsinformationsschluessel& b) const;

@@ -3,12 +3,15 @@
 #include <list>
 #include <string>
 
+#include <noltplugin/domain/UnterfallartOrdnung.h>
 #include <noltplugin/extensions/NOlTDruckvorlagenServiceErweiterung.h>
 #include <noltplugin/extensions/NOlTFeldInfoDatenServiceErweiterung.h>
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
 
+#include "fixtures/registry/MixedCaseTypes.h"
 #include "registry/RegistryTestSupport.h"
 
+using nolt::test::gemischteUnterfallarten;
 using nolt::test::zeitraum;
 
 namespace {
@@ -44,6 +47,8 @@ TEST(Coverage, KindOfTheRegisteredPeriodDecidesWhichComponentsCount) {
          zeitraum(2021, 0, 1, 9, 3), true},
         {"kind 2 needs wert1", zeitraum(2021, 2, 1, 2, 3), Unterfallart(10),
          zeitraum(2021, 0, 8, 2, 3), false},
+        {"kind 2 needs wert3", zeitraum(2021, 2, 1, 2, 3), Unterfallart(10),
+         zeitraum(2021, 0, 1, 2, 4), false},
         {"kind 3 needs wert3", zeitraum(2021, 3, 1, 2, 3), Unterfallart(10),
          zeitraum(2021, 0, 1, 2, 4), false},
         {"kind 6 ignores wert1", zeitraum(2021, 6, 1, 2, 3), Unterfallart(10),
@@ -109,4 +114,59 @@ TEST(Coverage, ConstructorsEnterEachCaseTypeOnceAndKeepPeriodOrder) {
                                                       {Unterfallart(6), {zeitraum(2000)}}};
     const NOlTValidierungsServiceErweiterung ausKarte(karte);
     EXPECT_EQ(ausKarte.getVeranlagungszeitraumUnterfallartMap(), karte);
+}
+
+TEST(Coverage, NumberedAndNamedCaseTypesInAnyOrderAreEachCoveredOnce) {
+    // By the case types' own less-than 9 < 10 < "5x" < 9, so the coverage map cannot be searched
+    // by it alone.
+    const auto tabelle = gemischteUnterfallarten();
+    const Veranlagungszeitraum vz = zeitraum(2021);
+    for (std::size_t r = 0; r < tabelle.size(); ++r) {
+        const auto druck = nolt::test::einzelnGefuellt(nolt::test::rotation(r), vz, zeitraum(2030));
+        const auto check = nolt::test::ausListe(nolt::test::rotation(r), vz);
+        const auto feldinfo = nolt::test::ausKarte(nolt::test::rotation(r), vz);
+        for (const NOlTUaVzServiceErweiterung* const e :
+             {static_cast<const NOlTUaVzServiceErweiterung*>(&druck),
+              static_cast<const NOlTUaVzServiceErweiterung*>(&check),
+              static_cast<const NOlTUaVzServiceErweiterung*>(&feldinfo)}) {
+            SCOPED_TRACE("type " + std::to_string(e->getTyp()) + ", rotation " + std::to_string(r));
+            const NOlTUaVzServiceErweiterung::Abdeckung& abdeckung =
+                e->getVeranlagungszeitraumUnterfallartMap();
+            ASSERT_EQ(abdeckung.size(), tabelle.size());
+            for (const auto& eintrag : tabelle) {
+                std::size_t gleiche = 0;
+                for (const auto& [ufa, zeitraeume] : abdeckung) {
+                    if (ufa == eintrag.wert) {
+                        ++gleiche;
+                        EXPECT_EQ(zeitraeume, std::list<Veranlagungszeitraum>{vz})
+                            << eintrag.wert.getText();
+                    }
+                }
+                EXPECT_EQ(gleiche, 1u) << eintrag.wert.getText();
+                for (const Unterfallart& u : {eintrag.wert, eintrag.andereSchreibung}) {
+                    EXPECT_TRUE(e->istUnterfallartUndVeranlagungszeitraumUnterstuetzt(u, vz))
+                        << u.getText();
+                    EXPECT_FALSE(
+                        e->istUnterfallartUndVeranlagungszeitraumUnterstuetzt(u, zeitraum(2030)))
+                        << u.getText();
+                }
+            }
+            for (const Unterfallart& fremd : nolt::test::fremdeUnterfallarten()) {
+                EXPECT_FALSE(e->istUnterfallartUndVeranlagungszeitraumUnterstuetzt(fremd, vz))
+                    << fremd.getText();
+            }
+            EXPECT_TRUE(
+                e->istUnterfallartUndVeranlagungszeitraumUnterstuetzt(UFA_NICHT_GESETZT, vz));
+            // Each kind in its own order, as a map of one kind would hold it.
+            const Unterfallart* vorige[2] = {nullptr, nullptr};
+            for (const auto& eintrag : abdeckung) {
+                const Unterfallart*& vorher = vorige[eintrag.first.hatNummer() ? 1 : 0];
+                if (vorher != nullptr) {
+                    EXPECT_LT(UnterfallartOrdnung::vergleiche(*vorher, eintrag.first), 0)
+                        << vorher->getText() << " " << eintrag.first.getText();
+                }
+                vorher = &eintrag.first;
+            }
+        }
+    }
 }

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <new>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <noltplugin/support/NoltException.h>
 
@@ -308,6 +311,60 @@ TEST_F(PluginManagerTest, ObserversHearEveryEventOncePerRegistration) {
     EXPECT_EQ(observer.names('Z'), (std::vector<std::string>{"noltcheck"}));
     EXPECT_EQ(observer.names('E'), (std::vector<std::string>{"noltcheck"}));
     EXPECT_TRUE(unknown.events.empty());
+}
+
+// Writes its name and every notice into a journal that it shares with other observers.
+class JournalObserver : public IPluginObserver {
+  public:
+    JournalObserver(std::string name, std::vector<std::string>& journal)
+        : m_name(std::move(name)), m_journal(journal) {}
+    virtual ~JournalObserver() = default;
+    JournalObserver(const JournalObserver&) = delete;
+    JournalObserver& operator=(const JournalObserver&) = delete;
+
+    void pluginErzeugt(NoltPlugin* p) override {
+        m_journal.push_back(m_name + " E " + p->getName());
+    }
+    void pluginZerstoert(NoltPlugin* p) override {
+        m_journal.push_back(m_name + " Z " + p->getName());
+    }
+
+  private:
+    std::string m_name;
+    std::vector<std::string>& m_journal;
+};
+
+TEST_F(PluginManagerTest, ObserversAreToldInListOrderFromFirstToLast) {
+    installThree();
+    std::vector<std::string> journal;
+    JournalObserver a("a", journal);
+    JournalObserver b("b", journal);
+    JournalObserver c("c", journal);
+    TestManager manager(&a, tree.text());
+    manager.addObserver(&b);
+    manager.addObserver(&c);
+    // The expected journal of a reload: every removal notice in load order, each told to the
+    // observers in list order, then the same for the plugins loaded anew.
+    const auto reload = [&](const std::vector<std::string>& reihe) {
+        const std::vector<std::string> alt = names(manager);
+        journal.clear();
+        manager.reload();
+        std::vector<std::string> erwartet;
+        for (const auto& [kind, plugins] :
+             {std::make_pair("Z", alt), std::make_pair("E", names(manager))}) {
+            for (const std::string& plugin : plugins) {
+                for (const std::string& observer : reihe) {
+                    erwartet.push_back(observer + " " + kind + " " + plugin);
+                }
+            }
+        }
+        EXPECT_EQ(journal, erwartet);
+    };
+    reload({"a", "b", "c"});
+    // Taken out and added again, a is told last.
+    manager.removeObserver(&a);
+    manager.addObserver(&a);
+    reload({"b", "c", "a"});
 }
 
 TEST_F(PluginManagerTest, DestructionTellsRegisteredObserversOnly) {

@@ -8,6 +8,7 @@
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
 
+#include "fixtures/registry/MixedCaseTypes.h"
 #include "registry/RegistryTestSupport.h"
 
 using nolt::test::zeitraum;
@@ -70,6 +71,41 @@ TEST(ErweiterungsSchluessel, OrdersByTypeThenYearThenCaseType) {
             << fall.kleiner.toString() << " " << fall.groesser.toString();
         EXPECT_FALSE(fall.groesser < fall.kleiner);
         EXPECT_NE(fall.kleiner, fall.groesser);
+        // The order of containers agrees where the case types are of one kind.
+        EXPECT_TRUE(ErweiterungsSchluessel::Ordnung()(fall.kleiner, fall.groesser));
+        EXPECT_FALSE(ErweiterungsSchluessel::Ordnung()(fall.groesser, fall.kleiner));
+    }
+}
+
+TEST(ErweiterungsSchluessel, OrdnungKeepsMixedCaseTypesOfOneTypeAndYearEachOnce) {
+    // The keys' own less-than orders their case types by Unterfallart's, 9 < 10 < "5x" < 9; a map
+    // keyed by it would lose keys. Each rotation goes into two years and two types.
+    const auto tabelle = nolt::test::gemischteUnterfallarten();
+    for (std::size_t r = 0; r < tabelle.size(); ++r) {
+        std::map<ErweiterungsSchluessel, std::size_t, ErweiterungsSchluessel::Ordnung> karte;
+        for (const std::int32_t typ : {1, 8}) {
+            for (const std::int32_t jahr : {2021, 0}) {
+                for (const Unterfallart& u : nolt::test::rotation(r)) {
+                    karte.emplace(schluessel(typ, u, zeitraum(jahr)), karte.size());
+                }
+            }
+        }
+        ASSERT_EQ(karte.size(), 4 * tabelle.size()) << r;
+        for (const auto& eintrag : tabelle) {
+            const ErweiterungsSchluessel anders =
+                schluessel(8, eintrag.andereSchreibung, zeitraum(2021, 3, 1, 2, 3));
+            EXPECT_EQ(karte.count(anders), 1u) << r << " " << eintrag.wert.getText();
+            EXPECT_FALSE(karte.emplace(anders, 99).second) << r << " " << eintrag.wert.getText();
+        }
+        for (const Unterfallart& fremd : nolt::test::fremdeUnterfallarten()) {
+            EXPECT_EQ(karte.count(schluessel(1, fremd, zeitraum(2021))), 0u)
+                << r << " " << fremd.getText();
+        }
+        // Type first, then year, as in the keys' own order.
+        EXPECT_EQ(karte.begin()->first.getTyp(), 1);
+        EXPECT_EQ(karte.begin()->first.getVeranlagungszeitraum().getJahr(), 0);
+        EXPECT_EQ(karte.rbegin()->first.getTyp(), 8);
+        EXPECT_EQ(karte.rbegin()->first.getVeranlagungszeitraum().getJahr(), 2021);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
+#include "fixtures/registry/MixedCaseTypes.h"
 #include "registry/RegistryAccess.h"
 #include "registry/RegistryTestSupport.h"
 #include "testkit/RecordingLogger.h"
@@ -236,6 +237,32 @@ TEST_F(Registration, LookupFallsBackOnceToTheNotSetPeriod) {
     }
 }
 
+TEST_F(Registration, OnlyThePeriodFallsBackNeverTheCaseType) {
+    TestRecord& record = plugin();
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(UFA_NICHT_GESETZT, VZ_NICHT_GESETZT));
+    record.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2021)));
+    m_registry->pluginErzeugt(&record);
+    const auto& liste = record.listeErweiterungen();
+
+    const struct {
+        Unterfallart ufa;
+        std::int32_t jahr;
+        const NOlTErweiterung* erwartet;
+    } faelle[] = {
+        {Unterfallart(11), 2021, nullptr},        {Unterfallart(10), 2021, liste[1]},
+        {Unterfallart(10), 2022, nullptr},        {UFA_NICHT_GESETZT, 2021, liste[0]},
+        {Unterfallart("NotSet"), 1999, liste[0]},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(check(fall.ufa, zeitraum(fall.jahr)), fall.erwartet)
+            << fall.ufa.getText() << " " << fall.jahr;
+        EXPECT_EQ(m_registry->istUnterfallartUndJahrUnterstuetzt(NOLT_CHECK_SERVICE_ERWEITERUNG,
+                                                                 fall.ufa, zeitraum(fall.jahr)),
+                  fall.erwartet != nullptr)
+            << fall.ufa.getText() << " " << fall.jahr;
+    }
+}
+
 TEST_F(Registration, PrintTemplatesAreListedOncePerKey) {
     EXPECT_TRUE(m_registry->getRegistrierteDruckvorlagenServiceErweiterungen().empty());
     TestRecord& record = plugin();
@@ -383,6 +410,61 @@ TEST_F(Registration, NumberedAndNamedCaseTypesOfOneYearAreAllFound) {
     }
     EXPECT_EQ(check(Unterfallart(41), zeitraum(2021)), nullptr);
     EXPECT_EQ(check(Unterfallart("41x"), zeitraum(2021)), nullptr);
+}
+
+TEST_F(Registration, MixedCaseTypesInEveryRotationAreFiledOnceAndFoundInEitherSpelling) {
+    const auto tabelle = nolt::test::gemischteUnterfallarten();
+    const Veranlagungszeitraum vz = zeitraum(2021);
+    const std::string zeile = "NoltErweiterungsManager: Registriere Erweiterung(";
+    for (std::size_t r = 0; r < tabelle.size(); ++r) {
+        SCOPED_TRACE("rotation " + std::to_string(r));
+        TestRecord& record = plugin();
+        record.addErweiterung(
+            nolt::test::einzelnGefuellt(nolt::test::rotation(r), vz, zeitraum(2030)));
+        record.addErweiterung(nolt::test::ausListe(nolt::test::rotation(r), vz));
+        record.addErweiterung(nolt::test::ausKarte(nolt::test::rotation(r), vz));
+        RecordingLogger logger(2);
+        m_registry->pluginErzeugt(&record);
+        const auto& liste = record.listeErweiterungen();
+
+        // One key and one line per case type and extension, and no conflict.
+        EXPECT_EQ(Zugang::stand(*m_registry).service.size(), 3 * tabelle.size());
+        const std::vector<std::string> zeilen = logger.texts(2);
+        EXPECT_EQ(zeilen.size(), 3 * tabelle.size());
+        for (const std::string& text : zeilen) {
+            EXPECT_EQ(text.rfind(zeile, 0), 0u) << text;
+        }
+        EXPECT_EQ(m_registry->getRegistrierteDruckvorlagenServiceErweiterungen().size(),
+                  tabelle.size());
+        const std::list<tag_erweiterung_typ> alleDrei{NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG,
+                                                      NOLT_CHECK_SERVICE_ERWEITERUNG,
+                                                      NOLT_UFA_DATEN_SERVICE_ERWEITERUNG};
+        for (const auto& eintrag : tabelle) {
+            for (const Unterfallart& u : {eintrag.wert, eintrag.andereSchreibung}) {
+                EXPECT_EQ(m_registry->findeDruckvorlagenServiceErweiterung(u, vz), liste[0])
+                    << u.getText();
+                EXPECT_EQ(check(u, vz), liste[1]) << u.getText();
+                EXPECT_EQ(
+                    (m_registry->findeServiceErweiterung<NOlTFeldInfoDatenServiceErweiterung, 2>(
+                        u, vz)),
+                    liste[2])
+                    << u.getText();
+                EXPECT_EQ(check(u, zeitraum(2030)), nullptr) << u.getText();
+                EXPECT_TRUE(m_registry->istUnterfallartUndJahrUnterstuetzt(
+                    NOLT_UFA_DATEN_SERVICE_ERWEITERUNG, u, vz))
+                    << u.getText();
+                EXPECT_EQ(record.providesUnterfallartUndVeranlagungszeitraum(u, vz), alleDrei)
+                    << u.getText();
+            }
+        }
+        for (const Unterfallart& fremd : nolt::test::fremdeUnterfallarten()) {
+            EXPECT_EQ(check(fremd, vz), nullptr) << fremd.getText();
+            EXPECT_TRUE(record.providesUnterfallartUndVeranlagungszeitraum(fremd, vz).empty())
+                << fremd.getText();
+        }
+        m_registry->pluginZerstoert(&record);
+        EXPECT_TRUE(Zugang::erweiterungen(*m_registry).empty());
+    }
 }
 
 TEST_F(Registration, NamedCaseTypesAreFoundInAnyLetterCaseWhateverTheirLength) {

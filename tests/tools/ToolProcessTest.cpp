@@ -2,8 +2,11 @@
 // checks its answers, its JSON and its exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,10 @@
 #include <noltplugin/common/Bundesland.h>
 #include <noltplugin/common/BundeslandInfo.h>
 #include <noltplugin/common/DruckSteuerNummer.h>
+#include <noltplugin/registry/ErweiterungsSchluessel.h>
 
 #include "ToolRun.h"
+#include "fixtures/registry/MixedCaseTypes.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -264,6 +269,77 @@ TEST_F(ToolOverSampleTree, BadArgumentsEndWithOneLineAndExitCodeTwo) {
     EXPECT_EQ(noDir.exitCode, 2);
     EXPECT_TRUE(noDir.out.empty());
     EXPECT_EQ(noDir.err, "nolt-plugins: --dir '" + missingDir + "' is not a directory\n");
+}
+
+// The registry fixture whose check, field-info and print-template services cover numbered and
+// named case types mixed, every rotation of them in a year of its own, under a plugin name.
+class ToolOverMixedCaseTypes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(toolPath().empty()) << "NOLT_TOOL is not set";
+        std::filesystem::copy_file(environment("NOLT_MIXED_FIXTURE"), tree.path() / "noltcheck.so");
+    }
+
+    nlohmann::json runJson(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"--json", "--dir", tree.text()});
+        const ToolResult result = runTool(toolPath(), arguments);
+        EXPECT_TRUE(result.err.empty()) << result.err;
+        return nlohmann::json::parse(result.out);
+    }
+
+    TempDir tree;
+};
+
+TEST_F(ToolOverMixedCaseTypes, KeysListEveryFiledKeyOnceInTheRegistrysOrder) {
+    const auto tabelle = nolt::test::gemischteUnterfallarten();
+    const std::map<std::string, tag_erweiterung_typ> typen = {
+        {"NOLT_CHECK_SERVICE_ERWEITERUNG", NOLT_CHECK_SERVICE_ERWEITERUNG},
+        {"NOLT_UFA_DATEN_SERVICE_ERWEITERUNG", NOLT_UFA_DATEN_SERVICE_ERWEITERUNG},
+        {"NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG", NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG}};
+    const nlohmann::json keys = runJson({"keys"})["serviceKeys"];
+    ASSERT_EQ(keys.size(), typen.size() * tabelle.size() * tabelle.size());
+    std::vector<ErweiterungsSchluessel> gelistet;
+    for (const nlohmann::json& key : keys) {
+        gelistet.emplace_back(
+            typen.at(key["type"].get<std::string>()),
+            Unterfallart(key["caseType"].get<std::string>()),
+            Veranlagungszeitraum(0, key["year"].get<std::int32_t>(), 0, 0, 0, "", 0));
+    }
+    // Strictly ascending: no key twice, and every one of the expected keys is then there once.
+    for (std::size_t i = 1; i < gelistet.size(); ++i) {
+        EXPECT_TRUE(ErweiterungsSchluessel::Ordnung()(gelistet[i - 1], gelistet[i]))
+            << keys[i - 1].dump() << " before " << keys[i].dump();
+    }
+    for (const auto& [name, typ] : typen) {
+        for (std::size_t r = 0; r < tabelle.size(); ++r) {
+            for (const auto& eintrag : tabelle) {
+                const ErweiterungsSchluessel erwartet(
+                    typ, eintrag.andereSchreibung,
+                    Veranlagungszeitraum(0, 2000 + static_cast<std::int32_t>(r), 0, 0, 0, "", 0));
+                EXPECT_TRUE(std::binary_search(gelistet.begin(), gelistet.end(), erwartet,
+                                               ErweiterungsSchluessel::Ordnung()))
+                    << name << " " << eintrag.wert.getText() << " " << r;
+            }
+        }
+    }
+}
+
+TEST_F(ToolOverMixedCaseTypes, FindSaysAFiledKeyServedWithoutTheFallback) {
+    // The check services of each year met the case types in the order of one rotation; every
+    // case type in the years of the first and the last (each question is a process start).
+    const auto tabelle = nolt::test::gemischteUnterfallarten();
+    for (const std::size_t r : {std::size_t{0}, tabelle.size() - 1}) {
+        for (const auto& eintrag : tabelle) {
+            const std::vector<std::string> frage = {"check", eintrag.andereSchreibung.getText(),
+                                                    std::to_string(2000 + r)};
+            SCOPED_TRACE(frage[1] + " " + frage[2]);
+            const nlohmann::json json = runJson({"find", frage[0], frage[1], frage[2]});
+            ASSERT_TRUE(json["found"].get<bool>());
+            EXPECT_EQ(json["extension"]["plugin"], "noltcheck");
+            EXPECT_FALSE(json["fallback"].get<bool>());
+        }
+    }
+    EXPECT_FALSE(runJson({"find", "druck", "10", "2100"})["found"].get<bool>());
 }
 
 TEST(ToolWithoutPlugins, HelpListsTheSubcommands) {
