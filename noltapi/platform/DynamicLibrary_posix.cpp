@@ -172,9 +172,11 @@ void* openLibrary(const nolt::util::FileSystemPath& path, const FileIdentity* co
         error = fullPath + ": unvollstaendige Bibliothek, ein Segment reicht ueber das Dateiende";
         return nullptr;
     }
-    // dlopen opens the file again by its path: the library keeps its real name for $ORIGIN,
-    // debuggers and later lookups by name. RTLD_NOW: a missing symbol fails here, not at some
-    // later call. RTLD_LOCAL: plugins cannot interpose each other's symbols.
+    // dlopen opens the file again by its path, so that the library keeps its real name for
+    // $ORIGIN, debuggers and later lookups by name (loaded through /proc/self/fd/N it would be
+    // known by that name, which a later library opened under the same descriptor number would
+    // match). RTLD_NOW: a missing symbol fails here, not at some later call. RTLD_LOCAL: plugins
+    // cannot interpose each other's symbols.
     void* const handle = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* const reason = dlerror();
