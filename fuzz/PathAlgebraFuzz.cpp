@@ -1,6 +1,6 @@
 // Fuzz target: the path algebra in both styles. The first byte picks the style, the rest up to a
 // NUL byte is the left text and what follows is the right one. Leaf name, parent and join never
-// fail; a parent is never longer than its path, walking up parents ends, and a join keeps both
+// fail; a parent is the front of its path, walking up parents ends, and a join keeps both
 // sides whole with at most one separator added.
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,9 @@ void checkOne(const std::string& raw, const PathStyle style) {
     for (std::size_t steps = 0;; ++steps) {
         const std::string parent = path::parentPath(current, style);
         check(parent.size() <= current.size());
+        // The parent is the front of its path: nothing is added, not even the "." that the
+        // algorithm appends to a text ending in a separator.
+        check(current.compare(0, parent.size(), parent) == 0);
         if (parent == current || parent.empty()) {
             break;
         }

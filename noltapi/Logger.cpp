@@ -8,7 +8,11 @@ namespace {
 thread_local Logger* t_threadLogger = nullptr;
 }
 
-Logger::~Logger() = default;
+Logger::~Logger() {
+    if (t_threadLogger == this) {
+        t_threadLogger = nullptr;
+    }
+}
 
 Logger* Logger::getThreadLogger() { return t_threadLogger; }
 

@@ -20,7 +20,12 @@ bool SharedLib::load() {
         return true;
     }
     m_lastError.clear();
-    m_handle = platform::openLibrary(m_path, m_lastError);
+    FileIdentity loaded;
+    m_handle =
+        platform::openLibrary(m_path, m_checked ? &*m_checked : nullptr, loaded, m_lastError);
+    if (m_handle != nullptr && !m_checked) {
+        m_checked = loaded;
+    }
     return m_handle != nullptr;
 }
 

@@ -1,11 +1,19 @@
 // Handle of one dynamic library of the core library: plugin discovery creates one per candidate
 // file, the loader and the plugin record own it and load, query and unload the library through
-// it. Libraries are always loaded by their full canonical path.
+// it. Libraries are always loaded by their full canonical path, and only from regular files.
+//
+// The first load that succeeds is the check of the file (the loader's, for a plugin): the handle
+// remembers the file's identity then and refuses every later load of a file that is not the same
+// any more. A plugin file is therefore replaced by renaming the new file over it, never by writing
+// into it (which would change a library that may be mapped), and the new file is used only after
+// the plugins are loaded anew (NOlTPluginManager::reload()), which checks it.
 #ifndef NOLTAPI_SHAREDLIB_H
 #define NOLTAPI_SHAREDLIB_H
 
+#include <optional>
 #include <string>
 
+#include <noltapi/FileIdentity.h>
 #include <noltapi/noltapi_export.h>
 #include <noltplugin/support/FileSystemPath.h>
 
@@ -24,7 +32,9 @@ class NOLTAPI_EXPORT SharedLib {
     // Unloads the library if it is loaded.
     virtual ~SharedLib();
 
-    // True if the library is loaded afterwards. Loading a loaded library does nothing.
+    // True if the library is loaded afterwards. Loading a loaded library does nothing. False,
+    // with the reason in getLastError(), for a file that is no regular file or that changed since
+    // the first successful load.
     bool load();
     // Afterwards isLoaded() is false; false if the system reported a failure.
     bool unload();
@@ -39,6 +49,8 @@ class NOLTAPI_EXPORT SharedLib {
     nolt::util::FileSystemPath m_path;
     void* m_handle = nullptr;
     std::string m_lastError;
+    // The file as it was at the first successful load.
+    std::optional<FileIdentity> m_checked;
 };
 
 }  // namespace tools

@@ -1,5 +1,7 @@
 // A ready logger for hosts and tools: writes every line from a minimum level on to a stream,
-// one line per call, as "[level] text".
+// one line per call, as "[level] text". The stream must outlive the logger. Destroyed while it is
+// the calling thread's logger, it removes itself there (see Logger), so a host that returns from
+// main with one on its stack leaves no dangling logger for the framework's teardown.
 #ifndef NOLTAPI_STREAMLOGGER_H
 #define NOLTAPI_STREAMLOGGER_H
 

@@ -2,6 +2,7 @@
 #ifndef NOLTAPI_NOLTAPI_H
 #define NOLTAPI_NOLTAPI_H
 
+#include <noltapi/FileIdentity.h>
 #include <noltapi/LibraryVersionInfo.h>
 #include <noltapi/Logger.h>
 #include <noltapi/NoltPluginInitException.h>

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -27,9 +28,64 @@ std::string systemMessage(DWORD code) {
     return text;
 }
 
+// The library file, opened for reading with read sharing only: while it is open, nobody can
+// write it, rename it or delete it, so the file that the system loader opens is this one.
+class OpenFile {
+  public:
+    explicit OpenFile(const std::wstring& path)
+        : m_handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~OpenFile() {
+        if (m_handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_handle);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    HANDLE get() const { return m_handle; }
+
+  private:
+    const HANDLE m_handle;
+};
+
+std::string failure(const DWORD code, const char* const action, const std::string& path) {
+    std::string text = "Fehler " + std::to_string(code) + " beim " + action + " von " + path;
+    const std::string message = systemMessage(code);
+    if (!message.empty()) {
+        text += ": " + message;
+    }
+    return text;
+}
+
+const char* kindOf(const DWORD type, const BY_HANDLE_FILE_INFORMATION& info) {
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return "ein Verzeichnis";
+    }
+    if (type == FILE_TYPE_CHAR) {
+        return "ein zeichenorientiertes Geraet";
+    }
+    if (type == FILE_TYPE_PIPE) {
+        return "eine Pipe";
+    }
+    return "eine Datei unbekannter Art";
+}
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    FileIdentity identity;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32U) | info.nFileIndexLow;
+    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32U) | info.nFileSizeLow;
+    identity.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32U) |
+        info.ftLastWriteTime.dwLowDateTime);
+    return identity;
+}
+
 }  // namespace
 
-void* openLibrary(const nolt::util::FileSystemPath& path, std::string& error) {
+void* openLibrary(const nolt::util::FileSystemPath& path, const FileIdentity* const expected,
+                  FileIdentity& identity, std::string& error) {
     std::vector<char16_t> wide;
     try {
         wide = path.toUtf16();
@@ -38,6 +94,27 @@ void* openLibrary(const nolt::util::FileSystemPath& path, std::string& error) {
         return nullptr;
     }
     const std::wstring widePath(wide.begin(), wide.end() - 1);
+    // Held until LoadLibraryExW has returned.
+    const OpenFile file(widePath);
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        error = failure(GetLastError(), "Oeffnen", path.getString());
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) {
+        error = failure(GetLastError(), "Pruefen", path.getString());
+        return nullptr;
+    }
+    const DWORD type = GetFileType(file.get());
+    if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = path.getString() + " ist keine Bibliothek, sondern " + kindOf(type, info);
+        return nullptr;
+    }
+    identity = identityOf(info);
+    if (expected != nullptr && *expected != identity) {
+        error = "Die Datei " + path.getString() + " hat sich seit ihrer Pruefung geaendert";
+        return nullptr;
+    }
     // No error dialog for a broken library; the reason goes back to the caller instead.
     DWORD previousMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
@@ -54,11 +131,7 @@ void* openLibrary(const nolt::util::FileSystemPath& path, std::string& error) {
     const DWORD code = module == nullptr ? GetLastError() : 0;
     SetThreadErrorMode(previousMode, nullptr);
     if (module == nullptr) {
-        error = "Fehler " + std::to_string(code) + " beim Laden von " + path.getString();
-        const std::string text = systemMessage(code);
-        if (!text.empty()) {
-            error += ": " + text;
-        }
+        error = failure(code, "Laden", path.getString());
         if (code == ERROR_MOD_NOT_FOUND) {
             error += " (moeglicherweise fehlt eine Bibliothek, von der sie abhaengt)";
         }

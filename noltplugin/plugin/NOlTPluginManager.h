@@ -33,6 +33,8 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     // made canonical; nothing has changed then.
     void setPluginSuchPfad(const std::string& pfad);
     const std::string& getPluginSuchPfad() const;
+    // Removes all plugins and loads them anew. A plugin file is replaced by renaming the new file
+    // over it and then calling reload(): until then a file changed since its check is refused.
     void reload();
 
     // The records in load order; they stay the manager's.

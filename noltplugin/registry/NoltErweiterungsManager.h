@@ -3,7 +3,8 @@
 // (check, field-info data and print-template services) or per processing-information key, and
 // removed again before the manager deletes the plugin. The core library asks it which extension
 // serves a case type and period. Created by the first getInstanz(), destroyed when the library is
-// unloaded, after the registered dependents were told.
+// unloaded, after the registered dependents were told. The host gives every service object back
+// before that, and its thread logger stays installed only while it lives (see Logger.h).
 #ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 #define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 

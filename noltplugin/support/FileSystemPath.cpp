@@ -4,6 +4,7 @@
 #include <ostream>
 #include <sstream>
 
+#include <noltplugin/support/FrameworkModule.h>
 #include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/PathAlgebra.h>
 #include <noltplugin/support/platform/FileSystemPlatform.h>
@@ -123,9 +124,14 @@ FileSystemPath FileSystemPath::getCurrentDirectory() {
 }
 
 FileSystemPath FileSystemPath::getModuleFileName(const void* address) {
+    // Without an address, the module is found by an address inside the framework library, never
+    // by its file name: a renamed framework library still names its own file.
+    const void* const inside = address != nullptr ? address : framework_module::address();
+    if (inside == nullptr) {
+        return FileSystemPath();
+    }
     try {
-        return FileSystemPath(address != nullptr ? platform::moduleFileName(address)
-                                                 : platform::frameworkModuleFileName());
+        return FileSystemPath(platform::moduleFileName(inside));
     } catch (const std::exception&) {
         return FileSystemPath();
     }

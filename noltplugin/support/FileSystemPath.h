@@ -49,7 +49,8 @@ class NOLTAPI_EXPORT FileSystemPath {
     static FileSystemPath getCurrentDirectory();
 
     // The file of the module that holds the address; with no address the framework library's
-    // own file. Never throws: the empty path when the module cannot be found.
+    // own file, found by an address inside it (so also under another file name). Never throws:
+    // the empty path when the module cannot be found.
     static FileSystemPath getModuleFileName(const void* address = nullptr);
     static FileSystemPath getModuleDirectory(const void* address = nullptr);
 

@@ -4,15 +4,18 @@
 #ifndef NOLTPLUGIN_SUPPORT_LOGLINE_H
 #define NOLTPLUGIN_SUPPORT_LOGLINE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <iomanip>
 #include <locale>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 
 #include <noltapi/Logger.h>
 #include <noltapi/NoltTypes.h>
+#include <noltplugin/support/FileSystemPath.h>
 
 namespace nolt {
 namespace util {
@@ -39,6 +42,24 @@ void insertAddress(std::ostream& out, const Pointer pointer) {
     out.fill(fill);
 }
 
+// Writes a text that comes from outside the framework (a path, a system or exception text, a
+// plugin's name) with each control byte, below 0x20 and 0x7F, as \xNN: a file name with a line
+// break must not end the line and forge the next one. Every other byte stays as it is.
+inline void insertEscaped(std::ostream& out, const std::string_view text) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20U || byte == 0x7FU) {
+            out.write(text.data() + written, static_cast<std::streamsize>(i - written));
+            const char escape[] = {'\\', 'x', kHexDigits[byte >> 4U], kHexDigits[byte & 0x0FU]};
+            out.write(escape, sizeof escape);
+            written = i + 1;
+        }
+    }
+    out.write(text.data() + written, static_cast<std::streamsize>(text.size() - written));
+}
+
 template <typename Piece>
 void insertPiece(std::ostream& out, const Piece& piece) {
     using Decayed = std::decay_t<const Piece&>;
@@ -47,13 +68,22 @@ void insertPiece(std::ostream& out, const Piece& piece) {
         static_assert(!std::is_void_v<std::invoke_result_t<const Piece&>>,
                       "a callable log piece must return the value to write");
         insertPiece(out, piece());
+    } else if constexpr (std::is_array_v<Piece> &&
+                         isCharacterType<std::remove_cv_t<std::remove_extent_t<Piece>>>) {
+        // A character array is a string literal of the framework: its own text, unchanged.
+        out << piece;
     } else if constexpr (std::is_pointer_v<Decayed> &&
                          isCharacterType<std::remove_cv_t<std::remove_pointer_t<Decayed>>>) {
         const Decayed text = piece;
         // A null text adds nothing; the stream would otherwise fail for the rest of the line.
         if (text != nullptr) {
-            out << text;
+            insertEscaped(out, std::string_view(reinterpret_cast<const char*>(text)));
         }
+    } else if constexpr (std::is_same_v<Decayed, FileSystemPath>) {
+        insertEscaped(out, piece.getString());
+    } else if constexpr (std::is_class_v<Decayed> &&
+                         std::is_convertible_v<const Piece&, std::string_view>) {
+        insertEscaped(out, std::string_view(piece));
     } else if constexpr (std::is_pointer_v<Decayed>) {
         const Decayed pointer = piece;
         insertAddress(out, pointer);
@@ -82,10 +112,12 @@ template <typename... Pieces>
 }  // namespace logline_detail
 
 // Writes one line of category 14 at the given level to the calling thread's logger: the pieces in
-// order with nothing between them, in the classic locale. Texts and paths unchanged, integers in
-// decimal without grouping, pointers (other than texts) in fixed-width upper-case hexadecimal; a
-// piece callable without arguments is called and its result written. Without a logger, or when
-// the logger does not want the line, nothing is built and no piece is called.
+// order with nothing between them, in the classic locale. String literals unchanged; paths and
+// the other texts (std::string, std::string_view, character pointers) with each control byte
+// written as \xNN (two upper-case hexadecimal digits); integers in decimal without grouping,
+// pointers (other than texts) in fixed-width upper-case hexadecimal; a piece callable without
+// arguments is called and its result written. Without a logger, or when the logger does not want
+// the line, nothing is built and no piece is called.
 template <typename... Pieces>
 void logLine(const nolt_log_level_t level, const Pieces&... pieces) {
     nolt::tools::logging::Logger* const logger = nolt::tools::logging::Logger::getThreadLogger();

@@ -162,11 +162,12 @@ std::string parentPath(const std::string& text, PathStyle style) {
     if (brk == std::string::npos) {
         return std::string();
     }
-    // The root is that of the text itself: the "." added above must not pass for the share name
-    // of a server text without a share, which would make the parent longer than the text.
-    const std::string::size_type root = rootEnd(text, style);
+    // The root is found in s, with the "." added above. That "." must not pass for the share name
+    // of a server text without a share ("\\srv\"): a root that would reach into it ends with
+    // the text, so that a parent is never longer than its path.
+    const std::string::size_type root = rootEnd(s, style);
     if (root != std::string::npos && root >= brk) {
-        return s.substr(0, root + 1);
+        return s.substr(0, std::min(root + 1, text.size()));
     }
     // A drive colon stays with the parent: "C:x" lies in "C:", not in a directory "C".
     const bool driveColon = isWindows(style) && brk == 1 && s[1] == ':';

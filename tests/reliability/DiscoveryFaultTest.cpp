@@ -118,6 +118,8 @@ std::set<std::string> canonical(const std::vector<fs::path>& files) {
 }
 
 // Root reads every directory: discovery runs in a child that has dropped to an unprivileged user.
+// The plugins' own dependency is handed to the child as a copy it can read, since the build tree
+// may lie below a directory that the unprivileged user cannot enter.
 TEST(DiscoveryFaults, UnreadableSubdirectoriesAreLoggedOnceAndTheRestIsLoaded) {
     const TempDir tree;
     const std::vector<fs::path> reachable = {
@@ -146,8 +148,8 @@ TEST(DiscoveryFaults, UnreadableSubdirectoriesAreLoggedOnceAndTheRestIsLoaded) {
     const Unlock unlock2{tree.path() / "gesperrt2"};
 
     const fs::path root = tree.path();
-    const nolt::test::UnprivilegedRun run =
-        nolt::test::UnprivilegedRun::of([&root] { return discover(root).report(); });
+    const nolt::test::UnprivilegedRun run = nolt::test::UnprivilegedRun::of(
+        [&root] { return discover(root).report(); }, {fs::path(NOLT_FIXTURE_COUNTERS_LIBRARY)});
     if (!run.supported) {
         GTEST_SKIP() << run.failure;
     }

@@ -5,6 +5,7 @@
 #include "testkit/NativeStyle.h"
 
 #include "testkit/GroupingLocale.h"
+#include "testkit/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <noltapi/SharedLib.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/PathAlgebra.h>
 #include <noltplugin/support/VersionInfo.h>
@@ -167,6 +169,30 @@ TEST(FileSystemPath, WithoutAnAddressTheFrameworkLibrarysOwnFile) {
     EXPECT_EQ(framework.getParentPath().getFileName().getString(), "framework");
     EXPECT_EQ(framework.getParentPath().getParentPath().getString(),
               noltapi.getParentPath().getParentPath().getString());
+}
+
+// A framework library loaded under another file name searches its own directory, not the
+// current one. Only where a second copy of the framework can share the process with the first
+// one: an ELF copy would bind its data to the first copy's symbols.
+TEST(FileSystemPath, WithoutAnAddressARenamedFrameworkLibraryNamesItsOwnFile) {
+    if (!kWindows) {
+        GTEST_SKIP() << "a second copy of the framework library would share the first one's data";
+    }
+    const FileSystemPath original = FileSystemPath::getModuleFileName();
+    ASSERT_EQ(original.getFileName().getString(), kFrameworkFile);
+    const nolt::test::TempDir directory;
+    const std::filesystem::path renamed = directory.path() / "umbenannt.dll";
+    std::filesystem::copy_file(original.getString(), renamed);
+    {
+        nolt::tools::SharedLib copy(FileSystemPath(renamed.string()), false);
+        ASSERT_TRUE(copy.load()) << copy.getLastError();
+        const std::string expected =
+            FileSystemPath(renamed.string()).getCanonicalPath().getString();
+        EXPECT_EQ(FileSystemPath::getModuleFileName().getString(), expected);
+        EXPECT_EQ(FileSystemPath::getModuleDirectory().getCanonicalPath().getString(),
+                  FileSystemPath(directory.text()).getCanonicalPath().getString());
+    }
+    EXPECT_EQ(FileSystemPath::getModuleFileName().getString(), original.getString());
 }
 
 TEST(FileSystemPath, AnAddressInNoModuleGivesTheEmptyPath) {

@@ -169,3 +169,25 @@ TEST(LogLine, NoPieceIsFormattedForAnUnwantedLine) {
     EXPECT_EQ(formatted, 2);
     EXPECT_EQ(logger.texts(), (Texts{"gezaehlt gezaehlt"}));
 }
+
+// Paths and texts from outside the framework cannot end a line: each control byte is written as
+// \xNN. String literals are the framework's own and stay as they are.
+TEST(LogLine, ControlBytesOfPathsAndTextsAreWrittenAsHexEscapes) {
+    const RecordingLogger logger;
+    const std::string forged = "plugins\nNOlTPluginManager: Plugin erfolgreich geladen";
+    const char* const system = "Fehler\r\n\t\x1B[31m";
+    const std::string_view view("\x7F\x1F\x20~\x80\xC3\xA4", 7);
+    const std::string withZero("a\0b", 3);
+    const auto fetched = [] { return std::string("\x01"); };
+    logLine(NOLT_LOG_INFO, "Pfad: ", nolt::util::FileSystemPath(forged));
+    logLine(NOLT_LOG_INFO, forged);
+    logLine(NOLT_LOG_INFO, system, "|", view, "|", withZero, "|", fetched);
+    logLine(NOLT_LOG_INFO, "Literal\tbleibt\n");
+    EXPECT_EQ(logger.texts(),
+              (Texts{"Pfad: " + nolt::util::FileSystemPath(
+                                    "plugins\\x0ANOlTPluginManager: Plugin erfolgreich geladen")
+                                    .getString(),
+                     "plugins\\x0ANOlTPluginManager: Plugin erfolgreich geladen",
+                     "Fehler\\x0D\\x0A\\x09\\x1B[31m|\\x7F\\x1F ~\x80\xC3\xA4|a\\x00b|\\x01",
+                     "Literal\tbleibt\n"}));
+}

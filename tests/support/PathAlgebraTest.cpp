@@ -146,6 +146,12 @@ TEST(PathAlgebra, ParentPath) {
         {W, "\\\\server\\share\\lib.dll", "\\\\server\\share\\"},
         {W, "\\\\server\\share\\", "\\\\server\\share\\"},
         {W, "\\\\server\\share", "\\\\server\\share"},
+        // A server without a share is a root of its own; the "." that the algorithm appends to a
+        // text ending in a separator never becomes part of the parent.
+        {W, "\\\\server\\", "\\\\server\\"},
+        {W, "\\\\a\\", "\\\\a\\"},
+        {W, "\\\\\\\\", "\\\\\\\\"},
+        {W, "\\\\\\\\\\", "\\\\\\\\"},
         {P, "/A/B/lib.so", "/A/B"},
         {P, "/lib.so", "/"},
         {P, "/A/", "/A"},

@@ -4,8 +4,10 @@
 #ifndef TESTS_TESTKIT_UNPRIVILEGEDRUN_H
 #define TESTS_TESTKIT_UNPRIVILEGEDRUN_H
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace nolt {
 namespace test {
@@ -22,7 +24,15 @@ struct UnprivilegedRun {
 
     // Forks; the child drops to user and group 65534 if it is root, checks that it did, runs the
     // work and sends back what it returns. The work must not use GoogleTest assertions.
-    static UnprivilegedRun of(const std::function<std::string()>& work);
+    //
+    // The build tree may lie below a directory that the unprivileged user cannot enter, so the
+    // child cannot load a library from there. libraries names the shared libraries that the work
+    // loads by name and that the program has not loaded yet (a plugin fixture's dependencies):
+    // each is copied into a temporary directory that everyone may read, and the child loads the
+    // copies after it dropped its privileges, so that the dynamic loader finds them among the
+    // loaded libraries by their names. A copy that cannot be loaded fails the run.
+    static UnprivilegedRun of(const std::function<std::string()>& work,
+                              const std::vector<std::filesystem::path>& libraries = {});
 };
 
 }  // namespace test

@@ -38,9 +38,6 @@ Utf16Conversion fromUtf16(const char16_t* text, std::string& result);
 // Empty when the module that holds the address cannot be found.
 std::string moduleFileName(const void* address);
 
-// The file of the loaded framework library, empty when it is not loaded.
-std::string frameworkModuleFileName();
-
 }  // namespace platform
 }  // namespace util
 }  // namespace nolt

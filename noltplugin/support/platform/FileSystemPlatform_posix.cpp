@@ -15,9 +15,6 @@ namespace platform {
 
 namespace {
 
-// The framework library's file name as the dynamic loader knows it.
-const char* const kFrameworkLibraryName = "libnoltplugin.so";
-
 bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
 // The file of the running program, empty when /proc is not there.
@@ -178,20 +175,6 @@ std::string moduleFileName(const void* address) {
         }
     }
     return info.dli_fname != nullptr ? absoluteName(info.dli_fname) : std::string();
-}
-
-std::string frameworkModuleFileName() {
-    void* const handle = dlopen(kFrameworkLibraryName, RTLD_LAZY | RTLD_NOLOAD);
-    if (handle == nullptr) {
-        return std::string();
-    }
-    std::string name;
-    link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
-        name = map->l_name;
-    }
-    dlclose(handle);
-    return absoluteName(name);
 }
 
 }  // namespace platform

@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-const char* const kFrameworkLibraryName = "noltplugin.dll";
 constexpr int kMaxPathLength = 32767;
 
 UINT fileApiCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
@@ -131,15 +130,6 @@ std::string moduleFileName(const void* address) {
     const DWORD byAddressUnchangedCount =
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
     if (!GetModuleHandleExA(byAddressUnchangedCount, static_cast<LPCSTR>(address), &module)) {
-        return std::string();
-    }
-    return fileNameOfModule(module);
-}
-
-std::string frameworkModuleFileName() {
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, kFrameworkLibraryName,
-                            &module)) {
         return std::string();
     }
     return fileNameOfModule(module);

@@ -1,5 +1,6 @@
 #include "testkit/UnprivilegedRun.h"
 
+#include <dlfcn.h>
 #include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -8,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
+
+#include "testkit/TempDir.h"
 
 namespace nolt {
 namespace test {
@@ -54,8 +58,37 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
+// Copies of libraries in a temporary directory that every user may read; removed with it.
+class ReadableCopies {
+  public:
+    explicit ReadableCopies(const std::vector<std::filesystem::path>& libraries) {
+        if (libraries.empty()) {
+            return;
+        }
+        namespace fs = std::filesystem;
+        m_directory.emplace();
+        const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec;
+        fs::permissions(m_directory->path(), readable);
+        for (const fs::path& library : libraries) {
+            const fs::path copy = m_directory->path() / library.filename();
+            fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
+            fs::permissions(copy, readable);
+            m_copies.push_back(copy);
+        }
+    }
+
+    const std::vector<std::filesystem::path>& copies() const { return m_copies; }
+
+  private:
+    std::optional<TempDir> m_directory;
+    std::vector<std::filesystem::path> m_copies;
+};
+
 // Runs in the child; never returns.
-[[noreturn]] void child(int fd, const std::function<std::string()>& work) {
+[[noreturn]] void child(int fd, const std::function<std::string()>& work,
+                        const std::vector<std::filesystem::path>& libraries) {
     if (geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
         writeAll(fd, std::string("setuid failed: ") + std::strerror(errno));
@@ -64,6 +97,16 @@ void writeAll(int fd, const std::string& text) {
     if (geteuid() == 0 || getuid() == 0) {
         writeAll(fd, "still root");
         _exit(4);
+    }
+    // Loaded as the unprivileged user, which shows that it can read them; they stay loaded until
+    // the child ends.
+    for (const std::filesystem::path& library : libraries) {
+        if (dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) {
+            const char* const reason = dlerror();
+            writeAll(fd, "cannot load " + library.string() + ": " +
+                             (reason != nullptr ? reason : "unknown reason"));
+            _exit(7);
+        }
     }
     writeAll(fd, std::string(1, kDroppedMark));
     try {
@@ -79,9 +122,11 @@ void writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>& work) {
+UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>& work,
+                                    const std::vector<std::filesystem::path>& libraries) {
     UnprivilegedRun run;
     run.supported = true;
+    const ReadableCopies copies(libraries);
     int fds[2];
     if (pipe(fds) != 0) {
         run.failure = std::string("pipe: ") + std::strerror(errno);
@@ -98,7 +143,7 @@ UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>& work) {
     }
     if (pid == 0) {
         readEnd.reset();
-        child(writeEnd.get(), work);
+        child(writeEnd.get(), work, copies.copies());
     }
     writeEnd.reset();
     std::string received;

@@ -3,7 +3,8 @@
 namespace nolt {
 namespace test {
 
-UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>&) {
+UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>&,
+                                    const std::vector<std::filesystem::path>&) {
     UnprivilegedRun run;
     run.failure = "no unprivileged child process on Windows (and Wine enforces no access rights)";
     return run;
