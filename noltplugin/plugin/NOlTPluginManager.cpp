@@ -70,16 +70,6 @@ std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& v
     return ergebnis;
 }
 
-// Logging must not replace the failure being handled.
-template <typename... Pieces>
-void logWaehrendFehler(const nolt_log_level_t level, const Pieces&... pieces) noexcept {
-    try {
-        nolt::util::logLine(level, pieces...);
-    } catch (...) {
-        // The line is lost; the failure it reports goes on to the caller.
-    }
-}
-
 std::string moduleDirectory() {
     return nolt::util::FileSystemPath::getModuleDirectory().getCanonicalPath().getString();
 }
@@ -320,13 +310,14 @@ bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
         nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Plugin erfolgreich geladen");
         return true;
     } catch (const std::bad_alloc&) {
-        logWaehrendFehler(NOLT_LOG_FEHLER,
-                          "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig "
-                          "Arbeitsspeicher.");
+        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER,
+                                    "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig "
+                                    "Arbeitsspeicher.");
         aufraeumen();
         throw;
     } catch (const std::exception& e) {
-        logWaehrendFehler(NOLT_LOG_FEHLER, "NOlTPluginManager: Plugin nicht geladen: ", e.what());
+        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER,
+                                    "NOlTPluginManager: Plugin nicht geladen: ", e.what());
         aufraeumen();
         return false;
     } catch (...) {
