@@ -1,9 +1,13 @@
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <iterator>
 #include <list>
+#include <mutex>
 #include <new>
 #include <sstream>
+#include <thread>
 
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
@@ -13,7 +17,10 @@
 
 using nolt::noltplugin::INotificationObject;
 
-// The registry instance and the dependents; destroyed when the library is unloaded.
+// The registry instance and the dependents; destroyed when the library is unloaded. The instance
+// is made once, also when first calls race: it is none, being built by one thread, or ready. Other
+// threads wait while it is being built; the building thread itself (a plugin's initialisation
+// asking for the registry) is answered with null at once. A failed build goes back to none.
 class NoltErweiterungsManager::Prozesszustand {
   public:
     static Prozesszustand& get();
@@ -41,8 +48,47 @@ class NoltErweiterungsManager::Prozesszustand {
                 }
             }
         }
-        delete instanz;
-        instanz = nullptr;
+        delete instanz.exchange(nullptr);
+    }
+
+    NoltErweiterungsManager* fertig() const { return instanz.load(std::memory_order_acquire); }
+
+    // The instance, built here if there is none; null when called from inside its own build.
+    // neu tells whether this call built it. A failed build passes its exception on.
+    NoltErweiterungsManager* erzeugeEinmal(bool& neu) {
+        neu = false;
+        std::unique_lock<std::mutex> sperre(zustandsSperre);
+        for (;;) {
+            if (NoltErweiterungsManager* const vorhanden =
+                    instanz.load(std::memory_order_relaxed)) {
+                return vorhanden;
+            }
+            if (!imBau) {
+                break;
+            }
+            if (erbauer == std::this_thread::get_id()) {
+                sperre.unlock();
+                nolt::util::logLine(NOLT_LOG_FEHLER,
+                                    "NoltErweiterungsManager: getInstanz() waehrend der Erzeugung "
+                                    "der Instanz auf demselben Thread aufgerufen, gebe null "
+                                    "zurueck.");
+                return nullptr;
+            }
+            gebaut.wait(sperre);
+        }
+        imBau = true;
+        erbauer = std::this_thread::get_id();
+        sperre.unlock();
+        NoltErweiterungsManager* erzeugt = nullptr;
+        try {
+            erzeugt = new NoltErweiterungsManager();
+        } catch (...) {
+            beende(nullptr);
+            throw;
+        }
+        beende(erzeugt);
+        neu = true;
+        return erzeugt;
     }
 
     void hinzufuegen(INotificationObject* objekt) {
@@ -63,8 +109,6 @@ class NoltErweiterungsManager::Prozesszustand {
         return false;
     }
 
-    NoltErweiterungsManager* instanz = nullptr;
-
   private:
     struct Abhaengiger {
         INotificationObject* objekt;
@@ -73,6 +117,23 @@ class NoltErweiterungsManager::Prozesszustand {
 
     Prozesszustand() = default;
 
+    // Ends a build: ready with the instance, or none again; the waiting threads look again.
+    void beende(NoltErweiterungsManager* const erzeugt) noexcept {
+        {
+            const std::lock_guard<std::mutex> sperre(zustandsSperre);
+            instanz.store(erzeugt, std::memory_order_release);
+            imBau = false;
+            erbauer = std::thread::id();
+        }
+        gebaut.notify_all();
+    }
+
+    // Owned; set once its build has ended.
+    std::atomic<NoltErweiterungsManager*> instanz{nullptr};
+    std::mutex zustandsSperre;
+    std::condition_variable gebaut;
+    bool imBau = false;
+    std::thread::id erbauer;
     std::list<Abhaengiger> abhaengige;
     bool benachrichtigung = false;
 };
@@ -178,11 +239,11 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
     Prozesszustand& zustand = Prozesszustand::get();
-    if (zustand.instanz == nullptr) {
-        // The state owns the registry from here on; a throwing constructor leaves it unset.
-        zustand.instanz = new NoltErweiterungsManager();
+    if (NoltErweiterungsManager* const fertig = zustand.fertig()) {
+        return fertig;
     }
-    return zustand.instanz;
+    bool neu = false;
+    return zustand.erzeugeEinmal(neu);
 }
 
 NOlTPluginManager& NoltErweiterungsManager::getPluginManager() { return *pluginManager; }

@@ -4,6 +4,12 @@
 // removed again before the manager deletes the plugin. The core library asks it which extension
 // serves a case type and period. Created by the first getInstanz(), destroyed when the library is
 // unloaded, after the registered dependents were told.
+//
+// Threads: getInstanz() and every query (finde*, ist*Unterstuetzt, the listings) may be called
+// from any number of threads at once; queries read the maps and the index without a lock and
+// allocate nothing (but the listings' results). What changes the registry is exclusive: start-up
+// (the first getInstanz()), the plugin manager's reload() and setPluginSuchPfad(), and the teardown
+// at library unload; no query or service call may run meanwhile on another thread.
 #ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 #define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 
@@ -39,8 +45,11 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
     NoltErweiterungsManager& operator=(const NoltErweiterungsManager&) = delete;
 
     // The registry, created on the first call with a plugin manager that loads every plugin of
-    // the library's own directory. The first call must complete before other threads call in. If
-    // creating the plugin manager throws, the exception passes and the next call tries again.
+    // the library's own directory. Exactly one is made also when first calls race: the others
+    // wait for it and get the same one. A call made while the registry is being created on the
+    // same thread (from a plugin's initialisation) answers null at once, with a level-4 line, and
+    // the creation goes on. If creating the plugin manager throws, the exception passes, no
+    // registry is left, and the next call (a waiting one, too) tries again.
     static NoltErweiterungsManager* getInstanz();
 
     NOlTPluginManager& getPluginManager();
