@@ -216,22 +216,19 @@ NoltErweiterungsManager::NoltErweiterungsManager()
 }
 
 NoltErweiterungsManager::~NoltErweiterungsManager() {
-    try {
-        if (pluginManager != nullptr) {
-            nolt::util::logLine(NOLT_LOG_INFO,
-                                "NoltErweiterungsManager: Deregistriere Instanz am "
-                                "NOlTPluginManager ...");
-            pluginManager->removeObserver(this);
-            delete pluginManager;
-            pluginManager = nullptr;
-        }
-        if (!erweiterungen.empty()) {
-            nolt::util::logLine(NOLT_LOG_WARNUNG,
-                                "Noch Erweiterungen durch NoltPluginV1 registriert. Speicherloch "
-                                "möglich!");
-        }
-    } catch (...) {
-        // A line that cannot be written is lost; the teardown goes on.
+    // A line that cannot be written is lost; the teardown goes on.
+    if (pluginManager != nullptr) {
+        nolt::util::logLineNoexcept(NOLT_LOG_INFO,
+                                    "NoltErweiterungsManager: Deregistriere Instanz am "
+                                    "NOlTPluginManager ...");
+        pluginManager->removeObserver(this);
+        delete pluginManager;
+        pluginManager = nullptr;
+    }
+    if (!erweiterungen.empty()) {
+        nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG,
+                                    "Noch Erweiterungen durch NoltPluginV1 registriert. "
+                                    "Speicherloch möglich!");
     }
     index.leere();
     erweiterungen.clear();
@@ -431,6 +428,16 @@ void NoltErweiterungsManager::zaehle(const Verarbeitungsinformationsschluessel& 
 
 void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
     const auto trace = nolt::util::TraceScope::open("NoltErweiterungsManager::pluginZerstoert");
+    entferne(plugin, false);
+}
+
+void NoltErweiterungsManager::pluginZurueckgenommen(NoltPlugin* plugin) {
+    const auto trace =
+        nolt::util::TraceScope::open("NoltErweiterungsManager::pluginZurueckgenommen");
+    entferne(plugin, true);
+}
+
+void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene) {
     if (plugin != nullptr && plugin == zurueckgenommen) {
         zurueckgenommen = nullptr;
         return;
@@ -467,7 +474,8 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
                 for (const Veranlagungszeitraum& zeitraum : eintrag.second) {
                     const auto found = erweiterungen.find(ErweiterungsIndex::Sicht{
                         erweiterung->getTyp(), zeitraum.getJahr(), &eintrag.first});
-                    if (found != erweiterungen.end()) {
+                    if (found != erweiterungen.end() &&
+                        (!nurEigene || found->second.erweiterung == erweiterung)) {
                         erweiterungen.erase(found);
                     }
                 }

@@ -30,6 +30,7 @@
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/plugin/IPluginObserver.h>
+#include <noltplugin/plugin/IPluginRuecknahme.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
 #include <noltplugin/registry/ErweiterungsIndex.h>
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
@@ -39,7 +40,7 @@
 class NoltPlugin;
 class NoltErweiterungsManagerTestZugang;
 
-class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
+class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public IPluginRuecknahme {
   public:
     NoltErweiterungsManager(const NoltErweiterungsManager&) = delete;
     NoltErweiterungsManager& operator=(const NoltErweiterungsManager&) = delete;
@@ -113,6 +114,12 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
 
     NoltErweiterungsManager();
     virtual ~NoltErweiterungsManager();
+
+    // The announcement of the plugin failed after it was filed: removes only the entries that
+    // point to its extensions, so keys that another plugin holds stay with it.
+    void pluginZurueckgenommen(NoltPlugin* plugin) override;
+    // pluginZerstoert() or, with nurEigene, pluginZurueckgenommen().
+    void entferne(NoltPlugin* plugin, bool nurEigene);
 
     NOlTErweiterung* findeEintrag(tag_erweiterung_typ typ, const Unterfallart& unterfallart,
                                   const Veranlagungszeitraum& zeitraum) const;
