@@ -53,9 +53,10 @@ class NoltErweiterungsManager::Prozesszustand {
 
     NoltErweiterungsManager* fertig() const { return instanz.load(std::memory_order_acquire); }
 
-    // The instance, built here if there is none; null when called from inside its own build.
-    // neu tells whether this call built it. A failed build passes its exception on.
-    NoltErweiterungsManager* erzeugeEinmal(bool& neu) {
+    // The instance, built here if there is none (searching suchPfad when it is given, else the
+    // library's own directory); null when called from inside its own build. neu tells whether
+    // this call built it. A failed build passes its exception on.
+    NoltErweiterungsManager* erzeugeEinmal(const std::string* const suchPfad, bool& neu) {
         neu = false;
         std::unique_lock<std::mutex> sperre(zustandsSperre);
         for (;;) {
@@ -81,7 +82,7 @@ class NoltErweiterungsManager::Prozesszustand {
         sperre.unlock();
         NoltErweiterungsManager* erzeugt = nullptr;
         try {
-            erzeugt = new NoltErweiterungsManager();
+            erzeugt = new NoltErweiterungsManager(suchPfad);
         } catch (...) {
             beende(nullptr);
             throw;
@@ -210,9 +211,10 @@ bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
     return a.getVeranlagungszeitraum().getJahr() < b.getVeranlagungszeitraum().getJahr();
 }
 
-NoltErweiterungsManager::NoltErweiterungsManager()
+NoltErweiterungsManager::NoltErweiterungsManager(const std::string* const suchPfad)
     : pluginManager(nullptr), zurueckgenommen(nullptr), speichermangelNachEintraegen(-1) {
-    pluginManager = new NOlTPluginManager(this);
+    pluginManager =
+        suchPfad != nullptr ? new NOlTPluginManager(this, *suchPfad) : new NOlTPluginManager(this);
 }
 
 NoltErweiterungsManager::~NoltErweiterungsManager() {
@@ -240,7 +242,20 @@ NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
         return fertig;
     }
     bool neu = false;
-    return zustand.erzeugeEinmal(neu);
+    return zustand.erzeugeEinmal(nullptr, neu);
+}
+
+NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& suchPfad) {
+    Prozesszustand& zustand = Prozesszustand::get();
+    bool neu = false;
+    NoltErweiterungsManager* registry = zustand.fertig();
+    if (registry == nullptr) {
+        registry = zustand.erzeugeEinmal(&suchPfad, neu);
+    }
+    if (registry != nullptr && !neu) {
+        registry->getPluginManager().setPluginSuchPfad(suchPfad);
+    }
+    return registry;
 }
 
 NOlTPluginManager& NoltErweiterungsManager::getPluginManager() { return *pluginManager; }

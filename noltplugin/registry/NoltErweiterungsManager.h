@@ -52,6 +52,11 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     // the creation goes on. If creating the plugin manager throws, the exception passes, no
     // registry is left, and the next call (a waiting one, too) tries again.
     static NoltErweiterungsManager* getInstanz();
+    // Like getInstanz(), but a registry created by this call searches suchPfad (made canonical)
+    // and never reads the library's own directory; when the registry exists already, its plugin
+    // manager's setPluginSuchPfad(suchPfad) is called and the registry returned. A path that
+    // cannot be made canonical throws NoltException.
+    static NoltErweiterungsManager* getInstanz(const std::string& suchPfad);
 
     NOlTPluginManager& getPluginManager();
 
@@ -112,7 +117,8 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     using VerarbeitungsinformationsMap =
         std::map<Verarbeitungsinformationsschluessel, NOlTErweiterung*, VerarbeitungsOrdnung>;
 
-    NoltErweiterungsManager();
+    // Searches suchPfad, or the library's own directory when it is null.
+    explicit NoltErweiterungsManager(const std::string* suchPfad);
     virtual ~NoltErweiterungsManager();
 
     // The announcement of the plugin failed after it was filed: removes only the entries that
