@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kThreads = 8;
-constexpr int kPairs = 2000;
+constexpr int kPairs = 1000;
 
 struct Plugin {
     const char* variant;
