@@ -55,7 +55,7 @@ IService* NOlTServiceErweiterung::holeService() {
     std::exception_ptr fehler;
     try {
         nolt::tools::SharedLib* const lib = plugin->getSharedLib();
-        void* const symbol = lib->getSymbol(factoryName);
+        void* const symbol = fabrikAdresse();
         if (symbol == nullptr) {
             nolt::util::logLine(NOLT_LOG_FEHLER, "Konnte Funktion: ", factoryName, " in Plugin ",
                                 lib->getName(), " nicht finden.");
@@ -86,6 +86,23 @@ IService* NOlTServiceErweiterung::holeService() {
         std::rethrow_exception(fehler);
     }
     return nullptr;
+}
+
+void* NOlTServiceErweiterung::fabrikAdresse() {
+    // The generation cannot change while this use is held, and every thread that stores an
+    // address meanwhile stores the same one: the address first, then its generation.
+    const std::uint32_t generation = plugin->getLadeGeneration();
+    if (fabrikGeneration.load(std::memory_order_acquire) == generation) {
+        if (void* const bekannt = fabrik.load(std::memory_order_relaxed)) {
+            return bekannt;
+        }
+    }
+    void* const symbol = plugin->getSharedLib()->getSymbol(factoryName);
+    if (symbol != nullptr) {
+        fabrik.store(symbol, std::memory_order_relaxed);
+        fabrikGeneration.store(generation, std::memory_order_release);
+    }
+    return symbol;
 }
 
 void NOlTServiceErweiterung::release(IService* dienst) {

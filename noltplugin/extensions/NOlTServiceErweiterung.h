@@ -13,6 +13,7 @@
 #ifndef NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
 #define NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -66,10 +67,17 @@ class NOLTPLUGIN_EXPORT NOlTServiceErweiterung : public NOlTErweiterung {
     }
 
   private:
+    // The factory's address in the library; looked up while a use is held.
+    void* fabrikAdresse();
+
     std::map<nolt::noltplugin::iface::IService*, std::int32_t> instanzen;
     std::string factoryName;
     // Guards instanzen and ausgegeben.
     mutable std::mutex instanzenSperre;
+    // The factory's address found at the plugin's load generation fabrikGeneration. A lookup in
+    // the library takes the system's loader lock, which every thread would meet at every call.
+    std::atomic<void*> fabrik{nullptr};
+    std::atomic<std::uint32_t> fabrikGeneration{0};
 };
 
 #endif

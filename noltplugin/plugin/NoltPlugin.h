@@ -65,6 +65,11 @@ class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
     // Whether a use is held, or a use or release is running on some thread: the plugin's code may
     // be on a stack then, and the record must not be destroyed.
     bool istInBenutzung() const;
+    // Changes whenever a first use loads the library; stays as it is while a use is held, so an
+    // address looked up in the library while holding a use serves until the generation changes.
+    std::uint32_t getLadeGeneration() const {
+        return ladeGeneration.load(std::memory_order_relaxed);
+    }
     const std::list<LabelEintrag>& getLabels() const { return labels; }
     const std::string& getOnLoadFuncName() const { return onLoadFuncName; }
     const std::string& getOnUnloadFuncName() const { return onUnloadFuncName; }
@@ -106,6 +111,9 @@ class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
     std::string onUnloadFuncName;
     std::string onLoadFuncName;
     std::string name;
+
+    // Raised under the record's lock by every first use.
+    std::atomic<std::uint32_t> ladeGeneration{0};
 
   private:
     mutable std::recursive_mutex benutzungsSperre;

@@ -107,6 +107,7 @@ void NoltPluginV1::notifyUse() {
     const nolt::tools::SharedLib& lib = *sharedLib;
     // A use from inside the load or unload function finds the library loaded and leaves it so.
     if (alt == 0 && phase == Phase::ruhend) {
+        ladeGeneration.fetch_add(1, std::memory_order_relaxed);
         nolt::util::logLine(NOLT_LOG_INFO, "Plugin: Lade Bibliothek: ", lib.getName());
         if (!sharedLib->isLoaded() && !sharedLib->load()) {
             nolt::util::logLine(NOLT_LOG_FEHLER,
