@@ -96,6 +96,17 @@ class ReentrantCalls : public ::testing::Test {
         manager().setPluginSuchPfad(m_tree.text());
     }
 
+    // Starts again from an empty search path with the variant and fresh counters; its check.
+    NOlTValidierungsServiceErweiterung* discoverAnew(const Variant& variant) {
+        static const TempDir empty;
+        manager().setPluginSuchPfad(empty.text());
+        std::error_code ignored;
+        fs::remove(m_plugin, ignored);
+        nolt_fixture_reset();
+        discover(variant);
+        return checkOf(variant);
+    }
+
     NOlTValidierungsServiceErweiterung* checkOf(const Variant& variant) const {
         return m_registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
             Unterfallart(100 + variant.kind), zeitraum(2021));
@@ -144,19 +155,13 @@ TEST_F(ReentrantCalls, PluginCodeCannotReplaceThePlugins) {
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.variant.name);
-        std::error_code ignored;
-        fs::remove(m_plugin, ignored);
-        static const TempDir empty;
-        manager().setPluginSuchPfad(empty.text());
-        nolt_fixture_reset();
-        discover(c.variant);
+        NOlTValidierungsServiceErweiterung* const check = discoverAnew(c.variant);
         EXPECT_EQ(nolt_fixture_calls(c.variant.name, "initialize"), 1);
         if (c.trigger == Trigger::discovery) {
             EXPECT_EQ(nolt_fixture_calls(c.variant.name, "registry_set"), 1);
             EXPECT_EQ(m_log.texts(3), std::vector<std::string>{refusedWhileRunning(c.operation)});
         } else {
             EXPECT_TRUE(m_log.texts(3).empty());
-            NOlTValidierungsServiceErweiterung* const check = checkOf(c.variant);
             ASSERT_NE(check, nullptr);
             m_log.clear();
             IValidierungsService* const service = check->holeService();
@@ -200,10 +205,7 @@ TEST_F(ReentrantCalls, AnObserverCannotReplaceThePluginsItHearsOf) {
     const TempDir elsewhere;
     for (const bool reload : {true, false}) {
         SCOPED_TRACE(reload ? "reload" : "new search path");
-        static const TempDir empty;
-        manager().setPluginSuchPfad(empty.text());
-        fs::remove(m_plugin);
-        discover({"init_asks_for_registry", 20});
+        ASSERT_NE(discoverAnew({"init_asks_for_registry", 20}), nullptr);
         ReplacingObserver observer(manager(), reload, elsewhere.text());
         manager().addObserver(&observer);
         m_log.clear();
@@ -251,13 +253,7 @@ TEST_F(ReentrantCalls, APluginUsingItselfFromItsLoadOrUnloadFunctionIsLoadedAndU
     for (const Variant variant :
          {Variant{"load_uses_itself", 27}, Variant{"unload_uses_itself", 28}}) {
         SCOPED_TRACE(variant.name);
-        std::error_code ignored;
-        fs::remove(m_plugin, ignored);
-        static const TempDir empty;
-        manager().setPluginSuchPfad(empty.text());
-        nolt_fixture_reset();
-        discover(variant);
-        NOlTValidierungsServiceErweiterung* const check = checkOf(variant);
+        NOlTValidierungsServiceErweiterung* const check = discoverAnew(variant);
         ASSERT_NE(check, nullptr);
         for (int round = 1; round <= 2; ++round) {
             IValidierungsService* const service = check->holeService();
@@ -300,13 +296,7 @@ TEST_F(ReentrantCalls, ALoadFunctionThatThrowsLeavesNoUseAndNoLibrary) {
     };
     for (const ThrowingCase& c : cases) {
         SCOPED_TRACE(c.variant.name);
-        std::error_code ignored;
-        fs::remove(m_plugin, ignored);
-        static const TempDir empty;
-        manager().setPluginSuchPfad(empty.text());
-        nolt_fixture_reset();
-        discover(c.variant);
-        NOlTValidierungsServiceErweiterung* const check = checkOf(c.variant);
+        NOlTValidierungsServiceErweiterung* const check = discoverAnew(c.variant);
         ASSERT_NE(check, nullptr);
         for (int round = 1; round <= 2; ++round) {
             try {
@@ -334,13 +324,7 @@ TEST_F(ReentrantCalls, AnUnloadFunctionThatThrowsIsReportedAndTheLibraryGoes) {
     };
     for (const ThrowingCase& c : cases) {
         SCOPED_TRACE(c.variant.name);
-        std::error_code ignored;
-        fs::remove(m_plugin, ignored);
-        static const TempDir empty;
-        manager().setPluginSuchPfad(empty.text());
-        nolt_fixture_reset();
-        discover(c.variant);
-        NOlTValidierungsServiceErweiterung* const check = checkOf(c.variant);
+        NOlTValidierungsServiceErweiterung* const check = discoverAnew(c.variant);
         ASSERT_NE(check, nullptr);
         IValidierungsService* const service = check->holeService();
         ASSERT_NE(service, nullptr);
