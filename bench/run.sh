@@ -17,7 +17,7 @@ ensure_packages cmake g++ libbenchmark-dev libboost-dev libgtest-dev jq
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNOLT_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target nolt_bench_discovery nolt_bench_startup \
     nolt_bench_startup_baseline nolt_bench_interleave nolt_TracingCostBench nolt_RegistryScalingBench \
-    nolt_LowerCaseBench noltcheck noltdruck noltverarbeitung >/dev/null
+    nolt_LowerCaseBench nolt_ParallelPairsBench noltcheck noltdruck noltverarbeitung >/dev/null
 
 bin=$build/bin
 out=$build/bench-results
@@ -140,6 +140,17 @@ for what in Lower Vergleich; do
             "$(ratio "$u" "$s")" "$goal"
     done
 done
+
+# Throughput of pairs on 8 threads, each on a plugin of its own whose library stays loaded, against
+# 1 thread: a rate, so the ratio is ours (8 threads) over the baseline (1 thread).
+gbench nolt_ParallelPairsBench
+t=nolt_ParallelPairsBench
+rate() { counter "$1" "$2" items_per_second; }
+p1=$(rate $t "BM_Paare_EigenesPlugin/real_time/threads:1")
+p8=$(rate $t "BM_Paare_EigenesPlugin/real_time/threads:8")
+mps() { awk -v a="$1" 'BEGIN{printf "%.1f M/s", a / 1e6}'; }
+row "7 holeService/release pairs per second, 8 threads on 8 plugins vs 1 thread" "$(mps "$p8")" \
+    "$(mps "$p1")" "$(ratio "$p8" "$p1")" ">= 6 (8 cores)"
 
 echo "machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC')" | tee "$out/machine.txt"
 cat "$table"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reliability runs beside the test suite:
-#   tsan      builds the concurrent-first-use test with ThreadSanitizer and runs it: every thread
-#             makes its first call of the process-wide one-time state at the same moment.
+#   tsan      builds the concurrency tests with ThreadSanitizer and runs them: every thread makes
+#             its first call of the process-wide one-time state at the same moment, and eight
+#             threads fetch and give back services with lookups in between.
 #   valgrind  runs the host tool's `list` and `service` over the sample plugins under valgrind's
 #             memcheck: no error, nothing definitely or indirectly lost. Where the tool is not
 #             built, a test program that loads real plugin libraries runs instead.
@@ -39,23 +40,30 @@ configure_and_build() {
 
 tsan_run() {
     local dir=${NOLT_TSAN_BUILD:-$root/build/tsan}
-    echo "== ThreadSanitizer: concurrent first use ($dir)"
+    local programs="reliability_concurrency_tests reliability_concurrent_service_tests"
+    echo "== ThreadSanitizer: concurrent first use, concurrent services ($dir)"
     configure_and_build "$dir" "$dir/configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" || return 1
-    cmake --build "$dir" -j"$jobs" --target reliability_concurrency_tests || return 1
-    # A report fails the run; the program is run several times, since a race shows only when the
+        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" \
+        || return 1
+    local program
+    for program in $programs; do
+        cmake --build "$dir" -j"$jobs" --target "$program" || return 1
+    done
+    # A report fails the run; each program is run several times, since a race shows only when the
     # threads actually meet.
     local i
     for i in 1 2 3 4 5; do
-        if ! TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
-            "$dir/bin/reliability_concurrency_tests" --gtest_brief=1; then
-            echo "ThreadSanitizer run $i failed" >&2
-            return 1
-        fi
+        for program in $programs; do
+            if ! TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
+                "$dir/bin/$program" --gtest_brief=1; then
+                echo "ThreadSanitizer run $i of $program failed" >&2
+                return 1
+            fi
+        done
     done
-    echo "   no data race in 5 runs"
+    echo "   no data race in 5 runs of each"
 }
 
 # memcheck NAME COMMAND...: one run; any error or lost block fails it.

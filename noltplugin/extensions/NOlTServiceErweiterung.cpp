@@ -1,24 +1,16 @@
 #include <noltplugin/extensions/NOlTServiceErweiterung.h>
 
-#include <new>
-#include <optional>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 #include <noltapi/SharedLib.h>
 #include <noltplugin/plugin/NoltPlugin.h>
+#include <noltplugin/plugin/PluginAusnahme.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/support/LogLine.h>
-#include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/TraceScope.h>
 
 using nolt::noltplugin::iface::IService;
-
-namespace {
-
-enum class Fehler { keiner, speicher, nolt, standard, unbekannt };
-
-}  // namespace
 
 NOlTServiceErweiterung::NOlTServiceErweiterung(const tag_erweiterung_typ typ_,
                                                const std::string& factoryName_)
@@ -38,8 +30,14 @@ NOlTServiceErweiterung::~NOlTServiceErweiterung() = default;
 void NOlTServiceErweiterung::setServiceFactoryName(const std::string& name) { factoryName = name; }
 
 std::int32_t NOlTServiceErweiterung::getAusgabeAnzahl(const IService* dienst) const {
+    const std::lock_guard<std::mutex> sperre(instanzenSperre);
     const auto found = instanzen.find(const_cast<IService*>(dienst));
     return found == instanzen.end() ? 0 : found->second;
+}
+
+std::size_t NOlTServiceErweiterung::getInstanzenAnzahl() const {
+    const std::lock_guard<std::mutex> sperre(instanzenSperre);
+    return instanzen.size();
 }
 
 IService* NOlTServiceErweiterung::holeService() {
@@ -47,18 +45,17 @@ IService* NOlTServiceErweiterung::holeService() {
     if (plugin == nullptr) {
         return nullptr;
     }
+    // Throws only after giving the use back.
     plugin->notifyUse();
     // From here on the use is held; every way out that hands out no object gives it back. An
-    // exception of the plugin's code may refer to the library's own code, and giving the use back
-    // may unload the library: it is ended here, while the library is loaded, and passed on as a
-    // copy made here.
+    // exception of the factory is ended here while the library is loaded, since giving the use
+    // back may unload it, and passed on as a copy made by the framework.
     IService* dienst = nullptr;
-    Fehler fehler = Fehler::keiner;
-    std::optional<nolt::exception::NoltException> noltFehler;
-    std::string fehlertext;
+    bool gelistet = false;
+    std::exception_ptr fehler;
     try {
         nolt::tools::SharedLib* const lib = plugin->getSharedLib();
-        void* const symbol = lib->getSymbol(factoryName);
+        void* const symbol = fabrikAdresse();
         if (symbol == nullptr) {
             nolt::util::logLine(NOLT_LOG_FEHLER, "Konnte Funktion: ", factoryName, " in Plugin ",
                                 lib->getName(), " nicht finden.");
@@ -66,58 +63,70 @@ IService* NOlTServiceErweiterung::holeService() {
             dienst = reinterpret_cast<nolt::plugin::FactoryFunction>(symbol)();
         }
         if (dienst != nullptr) {
+            const std::lock_guard<std::mutex> sperre(instanzenSperre);
             ++instanzen[dienst];
+            gelistet = true;
             ++ausgegeben;
-            return dienst;
         }
-    } catch (const std::bad_alloc&) {
-        fehler = Fehler::speicher;
-    } catch (const nolt::exception::NoltException& e) {
-        fehler = Fehler::nolt;
-        noltFehler.emplace(e);
-    } catch (const std::exception& e) {
-        fehler = Fehler::standard;
-        fehlertext = e.what();
     } catch (...) {
-        fehler = Fehler::unbekannt;
+        fehler = nolt::plugin::kopiereLaufendeAusnahme(nolt::plugin::AusnahmeErsatz::laufzeit,
+                                                       "Die Fabrikfunktion ", factoryName,
+                                                       " warf eine unbekannte Ausnahme");
     }
-    if (fehler != Fehler::keiner && dienst != nullptr &&
-        istFlagGesetzt(NOLT_ERWEITERUNG_FLAG_SERVICE_ZERSTOEREN) &&
-        instanzen.find(dienst) == instanzen.end()) {
+    if (gelistet) {
+        return dienst;
+    }
+    if (dienst != nullptr && istFlagGesetzt(NOLT_ERWEITERUNG_FLAG_SERVICE_ZERSTOEREN) &&
+        getAusgabeAnzahl(dienst) == 0) {
         // Made for the framework to destroy, but it could not be listed: nobody else can reach it.
         delete dienst;
     }
     plugin->release();
-    switch (fehler) {
-        case Fehler::speicher:
-            throw std::bad_alloc();
-        case Fehler::nolt:
-            throw nolt::exception::NoltException(*noltFehler);
-        case Fehler::standard:
-            throw std::runtime_error(fehlertext);
-        case Fehler::unbekannt:
-            throw std::runtime_error("Die Fabrikfunktion " + factoryName +
-                                     " warf eine unbekannte Ausnahme");
-        case Fehler::keiner:
-            break;
+    if (fehler != nullptr) {
+        std::rethrow_exception(fehler);
     }
     return nullptr;
 }
 
+void* NOlTServiceErweiterung::fabrikAdresse() {
+    // The generation cannot change while this use is held, and every thread that stores an
+    // address meanwhile stores the same one: the address first, then its generation.
+    const std::uint32_t generation = plugin->getLadeGeneration();
+    if (fabrikGeneration.load(std::memory_order_acquire) == generation) {
+        if (void* const bekannt = fabrik.load(std::memory_order_relaxed)) {
+            return bekannt;
+        }
+    }
+    void* const symbol = plugin->getSharedLib()->getSymbol(factoryName);
+    if (symbol != nullptr) {
+        fabrik.store(symbol, std::memory_order_relaxed);
+        fabrikGeneration.store(generation, std::memory_order_release);
+    }
+    return symbol;
+}
+
 void NOlTServiceErweiterung::release(IService* dienst) {
     const auto trace = nolt::util::TraceScope::open("NOlTServiceErweiterung::release");
-    const auto found = dienst == nullptr ? instanzen.end() : instanzen.find(dienst);
-    if (found == instanzen.end() || plugin == nullptr) {
+    bool gelistet = false;
+    bool letzterHalter = false;
+    if (dienst != nullptr && plugin != nullptr) {
+        const std::lock_guard<std::mutex> sperre(instanzenSperre);
+        const auto found = instanzen.find(dienst);
+        if (found != instanzen.end()) {
+            gelistet = true;
+            letzterHalter = --found->second == 0;
+            if (letzterHalter) {
+                instanzen.erase(found);
+            }
+            --ausgegeben;
+        }
+    }
+    if (!gelistet) {
         nolt::util::logLine(NOLT_LOG_WARNUNG, "Unbekannte Serviceinstanz. Ignoriere sie.");
         return;
     }
-    --found->second;
-    const bool letzterHalter = found->second == 0;
-    if (letzterHalter) {
-        instanzen.erase(found);
-    }
-    --ausgegeben;
-    // An object that is still out elsewhere must outlive this release.
+    // An object that is still out elsewhere must outlive this release. Its destructor is the
+    // plugin's code, run outside the list's lock while the use still keeps the library loaded.
     if (letzterHalter && istFlagGesetzt(NOLT_ERWEITERUNG_FLAG_SERVICE_ZERSTOEREN)) {
         delete dienst;
     }

@@ -3,11 +3,21 @@
 // the factory and lists the object; release() takes it back, destroys it when flag 0 says so, and
 // gives the use back (the last one unloads the library). The core library calls both, through the
 // typed holeService() of the concrete classes.
+//
+// Threads: holeService() and release() may be called from any number of threads at once, on one
+// extension or on several. The list of handed-out objects has a lock of its own. Lock order: the
+// plugin record's lock (NoltPlugin) comes before this list's lock; this list's lock is never held
+// while the record is called, nor while plugin code (a factory, a service's destructor) runs.
+// getAusgegeben() reads the count without the lock, exact when no other thread uses the extension.
+// Setting the factory name is part of setting the extension up and is not guarded.
 #ifndef NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
 #define NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include <noltplugin/extensions/IService.h>
@@ -24,9 +34,10 @@ class NOLTPLUGIN_EXPORT NOlTServiceErweiterung : public NOlTErweiterung {
 
     // A service object of the plugin, or null when the library or the factory function cannot be
     // had or the factory returns null; the use of the plugin is then given back. So it is when the
-    // factory throws: the exception passes on as a copy made by the framework (std::bad_alloc,
-    // NoltException, otherwise std::runtime_error with its text). Null on an extension that no
-    // record has adopted.
+    // factory or the plugin's load function throws: the exception passes on as a copy made by the
+    // framework (std::bad_alloc, NoltException and NoltPluginInitException, PluginLoaderException,
+    // otherwise std::runtime_error with its text). Null on an extension that no record has
+    // adopted.
     nolt::noltplugin::iface::IService* holeService();
     // Takes back an object this extension handed out. An object that is not listed (never handed
     // out here, already given back, null) is reported at level 3 and changes nothing. With flag 0
@@ -36,7 +47,7 @@ class NOLTPLUGIN_EXPORT NOlTServiceErweiterung : public NOlTErweiterung {
     // How often the object is out now; 0 when it is not listed.
     std::int32_t getAusgabeAnzahl(const nolt::noltplugin::iface::IService* dienst) const;
     // Number of distinct objects listed.
-    std::size_t getInstanzenAnzahl() const { return instanzen.size(); }
+    std::size_t getInstanzenAnzahl() const;
 
   protected:
     NOlTServiceErweiterung(tag_erweiterung_typ typ, const std::string& factoryName);
@@ -56,8 +67,17 @@ class NOLTPLUGIN_EXPORT NOlTServiceErweiterung : public NOlTErweiterung {
     }
 
   private:
+    // The factory's address in the library; looked up while a use is held.
+    void* fabrikAdresse();
+
     std::map<nolt::noltplugin::iface::IService*, std::int32_t> instanzen;
     std::string factoryName;
+    // Guards instanzen and ausgegeben.
+    mutable std::mutex instanzenSperre;
+    // The factory's address found at the plugin's load generation fabrikGeneration. A lookup in
+    // the library takes the system's loader lock, which every thread would meet at every call.
+    std::atomic<void*> fabrik{nullptr};
+    std::atomic<std::uint32_t> fabrikGeneration{0};
 };
 
 #endif

@@ -1,12 +1,15 @@
 #include <noltplugin/plugin/NOlTPluginLoader.h>
 
+#include <exception>
 #include <list>
-#include <new>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <noltapi/NoltPluginInitException.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
+#include <noltplugin/plugin/PluginAusnahme.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/plugin/PluginLoaderException.h>
 #include <noltplugin/support/LogLine.h>
@@ -14,49 +17,45 @@
 
 namespace {
 
-// Unloads the library at the end of the scope if this call loaded it.
-class LoadedByLoader {
+// The loader's hold on the candidate's handle until a record takes it: the only owner meanwhile.
+// Unloads the library when it goes if this call loaded it; a library that was loaded before the
+// call is closed only with its handle.
+class Handle {
   public:
-    explicit LoadedByLoader(nolt::tools::SharedLib* lib) : m_lib(lib) {}
-    ~LoadedByLoader() {
-        if (m_lib != nullptr) {
+    explicit Handle(std::unique_ptr<nolt::tools::SharedLib> lib) : m_lib(std::move(lib)) {
+        m_geladen = !m_lib->isLoaded() && m_lib->load();
+    }
+    ~Handle() {
+        if (m_lib != nullptr && m_geladen) {
             m_lib->unload();
         }
     }
-    LoadedByLoader(const LoadedByLoader&) = delete;
-    LoadedByLoader& operator=(const LoadedByLoader&) = delete;
-    void forget() { m_lib = nullptr; }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    nolt::tools::SharedLib* operator->() const { return m_lib.get(); }
+    // Hands the handle on; the new owner unloads the library.
+    std::unique_ptr<nolt::tools::SharedLib> uebergeben() {
+        m_geladen = false;
+        return std::move(m_lib);
+    }
 
   private:
-    nolt::tools::SharedLib* m_lib;
+    std::unique_ptr<nolt::tools::SharedLib> m_lib;
+    bool m_geladen = false;
 };
 
-// Runs code of the plugin library. An exception thrown there may refer to the library's own code
-// (on Windows the thrower hands the runtime the address of a destructor stub inside the
-// library), and the library is unloaded before the caller handles the exception. So every
-// standard exception is passed on as a new object made here, while the library is still loaded:
-// the framework's and the core library's own types and the allocation failure as copies of the
-// same type, any other standard exception as a NoltPluginInitException with its text, and an
-// exception of no standard type as a NoltPluginInitException that says so.
+// Runs code of the plugin library; its exception leaves as a copy made by the framework while
+// the library is still loaded. Standard exceptions of other types and those of no standard type
+// become NoltPluginInitException 610001228.
 template <typename Call>
 void callPluginCode(Call&& call) {
     try {
         call();
-    } catch (const std::bad_alloc&) {
-        throw std::bad_alloc();
-    } catch (const nolt::exception::NoltPluginInitException& e) {
-        throw nolt::exception::NoltPluginInitException(e);
-    } catch (const nolt::exception::NoltException& e) {
-        throw nolt::exception::NoltException(e);
-    } catch (const PluginLoaderException& e) {
-        throw PluginLoaderException(e);
-    } catch (const std::exception& e) {
-        throw nolt::exception::NoltPluginInitException(NOLT_FEHLER_PLUGIN_INITIALISIERUNG,
-                                                       e.what());
     } catch (...) {
-        throw nolt::exception::NoltPluginInitException(
-            NOLT_FEHLER_PLUGIN_INITIALISIERUNG,
-            "Die Pluginbibliothek warf eine unbekannte Ausnahme");
+        std::rethrow_exception(nolt::plugin::kopiereLaufendeAusnahme(
+            nolt::plugin::AusnahmeErsatz::initialisierung,
+            "Die Pluginbibliothek warf eine unbekannte Ausnahme", std::string(), ""));
     }
 }
 
@@ -68,8 +67,7 @@ std::unique_ptr<NoltPlugin> NOlTPluginLoader::loadPlugin(
     if (lib == nullptr) {
         throw std::invalid_argument("NOlTPluginLoader::loadPlugin: keine Bibliothek angegeben");
     }
-    nolt::tools::SharedLib* const handle = lib.get();
-    LoadedByLoader geladen(!handle->isLoaded() && handle->load() ? handle : nullptr);
+    Handle handle(std::move(lib));
     if (!handle->isLoaded()) {
         throw PluginLoaderException(BIBLIOTHEK_FEHLER, handle->getLastError());
     }
@@ -92,14 +90,14 @@ std::unique_ptr<NoltPlugin> NOlTPluginLoader::loadPlugin(
             // Version 1 reported again: the record made for it already serves.
             continue;
         }
-        record.reset(new NoltPluginV1(std::move(lib)));
-        geladen.forget();
+        // From here on the record owns the handle, also when its constructor fails.
+        record.reset(new NoltPluginV1(handle.uebergeben()));
         callPluginCode([&] { record->initialize(); });
         if (!record->checkVersion()) {
             throw nolt::exception::NoltPluginInitException(
                 NOLT_FEHLER_PLUGIN_VERSION,
                 "Die Version " + record->getProductVersion() + " der Pluginbibliothek '" +
-                    handle->getName().getString() +
+                    record->getSharedLib()->getName().getString() +
                     "' stimmt nicht mit der Version der NOlT-Kernbibliotheken ueberein");
         }
     }

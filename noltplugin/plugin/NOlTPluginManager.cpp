@@ -8,6 +8,8 @@
 
 #include <noltapi/SharedLib.h>
 #include <noltplugin/domain/LowerCase.h>
+#include <noltplugin/plugin/AbbauSpur.h>
+#include <noltplugin/plugin/IPluginRuecknahme.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
@@ -64,16 +66,6 @@ std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& v
     return ergebnis;
 }
 
-// Logging must not replace the failure being handled.
-template <typename... Pieces>
-void logWaehrendFehler(const nolt_log_level_t level, const Pieces&... pieces) noexcept {
-    try {
-        nolt::util::logLine(level, pieces...);
-    } catch (...) {
-        // The line is lost; the failure it reports goes on to the caller.
-    }
-}
-
 std::string moduleDirectory() {
     return nolt::util::FileSystemPath::getModuleDirectory().getCanonicalPath().getString();
 }
@@ -101,15 +93,25 @@ NOlTPluginManager::NOlTPluginManager(IPluginObserver* observer, const std::strin
 }
 
 NOlTPluginManager::~NOlTPluginManager() {
-    const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::~NOlTPluginManager");
-    // A failing observer must not stop the removal: each pass removes at least one record.
-    while (!registriertePlugins.empty()) {
-        try {
-            entfernePlugins();
-        } catch (...) {
-            // Nothing can report it from a destructor.
-        }
+    const AbbauSpur trace("NOlTPluginManager::~NOlTPluginManager");
+    try {
+        entfernePlugins();
+    } catch (...) {
+        // Nothing can report it from a destructor.
     }
+    // What a failing observer or logger left behind goes without telling or logging.
+    while (!registriertePlugins.empty()) {
+        registriertePlugins.pop_front();
+    }
+}
+
+NOlTPluginManager::LaufenderAufruf::LaufenderAufruf(const NOlTPluginManager& manager)
+    : m_manager(manager) {
+    m_manager.laufendeAufrufe.fetch_add(1, std::memory_order_relaxed);
+}
+
+NOlTPluginManager::LaufenderAufruf::~LaufenderAufruf() {
+    m_manager.laufendeAufrufe.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void NOlTPluginManager::initialisiere() {
@@ -144,12 +146,14 @@ void NOlTPluginManager::notifyLoad(NoltPlugin* plugin) {
 }
 
 void NOlTPluginManager::notifyUnload(NoltPlugin* plugin) {
+    const LaufenderAufruf aufruf(*this);
     for (std::size_t i = 0; i < observers.size(); ++i) {
         observers[i]->pluginZerstoert(plugin);
     }
 }
 
 void NOlTPluginManager::benachrichtigeErzeugt(NoltPlugin* plugin, std::size_t& erreicht) {
+    const LaufenderAufruf aufruf(*this);
     for (erreicht = 0; erreicht < observers.size();) {
         IPluginObserver* const observer = observers[erreicht];
         ++erreicht;
@@ -158,9 +162,15 @@ void NOlTPluginManager::benachrichtigeErzeugt(NoltPlugin* plugin, std::size_t& e
 }
 
 void NOlTPluginManager::nimmZurueck(NoltPlugin* plugin, const std::size_t anzahl) noexcept {
+    const LaufenderAufruf aufruf(*this);
     for (std::size_t i = 0; i < anzahl && i < observers.size(); ++i) {
         try {
-            observers[i]->pluginZerstoert(plugin);
+            // An observer that can tell a withdrawal from a removal undoes only its own work.
+            if (auto* const ruecknahme = dynamic_cast<IPluginRuecknahme*>(observers[i])) {
+                ruecknahme->pluginZurueckgenommen(plugin);
+            } else {
+                observers[i]->pluginZerstoert(plugin);
+            }
         } catch (...) {
             // The load has failed already; the others must still forget the record.
         }
@@ -170,26 +180,52 @@ void NOlTPluginManager::nimmZurueck(NoltPlugin* plugin, const std::size_t anzahl
 bool NOlTPluginManager::entfernePlugins() {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::entfernePlugins");
     while (!registriertePlugins.empty()) {
-        std::unique_ptr<NoltPlugin> plugin = std::move(registriertePlugins.front());
-        registriertePlugins.pop_front();
-        if (plugin->getStatus() == NOLT_PLUGIN_STATUS_GELADEN) {
-            nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: entferne Plugin ",
-                                plugin->getSharedLib()->getName());
-        }
-        // Every observer hears of the end even if one fails: none may keep the record.
+        // The line, leaving the list, telling every observer, destroying: a failing line or
+        // observer skips none of the later steps, and the first failure passes on afterwards.
         std::exception_ptr fehler;
-        for (std::size_t i = 0; i < observers.size(); ++i) {
+        if (registriertePlugins.front()->getStatus() == NOLT_PLUGIN_STATUS_GELADEN) {
             try {
-                observers[i]->pluginZerstoert(plugin.get());
+                nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: entferne Plugin ",
+                                    registriertePlugins.front()->getSharedLib()->getName());
             } catch (...) {
-                if (fehler == nullptr) {
-                    fehler = std::current_exception();
-                }
+                fehler = std::current_exception();
             }
         }
-        plugin.reset();
+        std::unique_ptr<NoltPlugin> plugin = std::move(registriertePlugins.front());
+        registriertePlugins.pop_front();
+        {
+            const LaufenderAufruf aufruf(*this);
+            for (std::size_t i = 0; i < observers.size(); ++i) {
+                try {
+                    observers[i]->pluginZerstoert(plugin.get());
+                } catch (...) {
+                    if (fehler == nullptr) {
+                        fehler = std::current_exception();
+                    }
+                }
+            }
+            plugin.reset();
+        }
         if (fehler != nullptr) {
             std::rethrow_exception(fehler);
+        }
+    }
+    return true;
+}
+
+bool NOlTPluginManager::darfPluginsErsetzen(const char* const operation) const {
+    if (laufendeAufrufe.load(std::memory_order_relaxed) > 0) {
+        nolt::util::logLine(NOLT_LOG_WARNUNG, "NOlTPluginManager: ", operation,
+                            " abgelehnt: Plugincode oder eine Benachrichtigung des "
+                            "NOlTPluginManager laeuft.");
+        return false;
+    }
+    for (const std::unique_ptr<NoltPlugin>& plugin : registriertePlugins) {
+        if (plugin->istInBenutzung()) {
+            nolt::util::logLine(
+                NOLT_LOG_WARNUNG, "NOlTPluginManager: ", operation,
+                " abgelehnt: Plugin in Benutzung: ", plugin->getSharedLib()->getName());
+            return false;
         }
     }
     return true;
@@ -198,6 +234,9 @@ bool NOlTPluginManager::entfernePlugins() {
 void NOlTPluginManager::setPluginSuchPfad(const std::string& pfad) {
     const std::string neu = nolt::util::FileSystemPath(pfad).getCanonicalPath().getString();
     if (neu != pluginSuchPfad) {
+        if (!darfPluginsErsetzen("setPluginSuchPfad()")) {
+            return;
+        }
         if (entfernePlugins()) {
             pluginSuchPfad = neu;
             ladePlugins();
@@ -210,6 +249,9 @@ void NOlTPluginManager::setPluginSuchPfad(const std::string& pfad) {
 const std::string& NOlTPluginManager::getPluginSuchPfad() const { return pluginSuchPfad; }
 
 void NOlTPluginManager::reload() {
+    if (!darfPluginsErsetzen("reload()")) {
+        return;
+    }
     nolt::util::logLine(NOLT_LOG_INFO, "Reload NOlTPluginManager");
     entfernePlugins();
     ladePlugins();
@@ -298,7 +340,10 @@ bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
     };
     try {
         testPruefeSpeichermangel(TestLadeschritt::vorDemLoader);
-        record = NOlTPluginLoader::loadPlugin(std::move(lib));
+        {
+            const LaufenderAufruf aufruf(*this);
+            record = NOlTPluginLoader::loadPlugin(std::move(lib));
+        }
         if (record == nullptr) {
             nolt::util::logLine(NOLT_LOG_FEHLER, "NOlTPluginManager: Plugin nicht geladen: ",
                                 "Die Bibliothek meldet keine Pluginversion");
@@ -314,13 +359,14 @@ bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
         nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Plugin erfolgreich geladen");
         return true;
     } catch (const std::bad_alloc&) {
-        logWaehrendFehler(NOLT_LOG_FEHLER,
-                          "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig "
-                          "Arbeitsspeicher.");
+        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER,
+                                    "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig "
+                                    "Arbeitsspeicher.");
         aufraeumen();
         throw;
     } catch (const std::exception& e) {
-        logWaehrendFehler(NOLT_LOG_FEHLER, "NOlTPluginManager: Plugin nicht geladen: ", e.what());
+        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER,
+                                    "NOlTPluginManager: Plugin nicht geladen: ", e.what());
         aufraeumen();
         return false;
     } catch (...) {

@@ -2,10 +2,21 @@
 // loads them through the loader, keeps their records in load order and tells its observers of
 // every plugin it loads or removes. The extension registry creates the one manager of the
 // process with itself as the observer; tests derive from it to reach the protected parts.
+//
+// Threads: what changes the list of plugins (construction, reload(), setPluginSuchPfad(),
+// destruction) and the observer list is exclusive: no other call into the manager, the registry,
+// a record or an extension may run meanwhile on another thread. The plugins' services may be used
+// from any number of threads between those calls (NoltPluginV1, NOlTServiceErweiterung).
+// Re-entrance: reload() and setPluginSuchPfad() refuse, with a level-3 line, while plugin code or
+// a notification of the manager is running (a plugin's initialisation, load or unload function,
+// a factory, an observer) or while any plugin is in use, on this thread or another: no record
+// whose code may be on a stack or whose services are held is destroyed.
 #ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGINMANAGER_H
 #define NOLTPLUGIN_PLUGIN_NOLTPLUGINMANAGER_H
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -30,11 +41,13 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
 
     // Removes all plugins and loads those of the new directory if its canonical text differs
     // from the current one (letter case counts). Throws NoltException when the path cannot be
-    // made canonical; nothing has changed then.
+    // made canonical; nothing has changed then. Refused while plugin code runs or a plugin is in
+    // use (see above): the path and the plugins stay.
     void setPluginSuchPfad(const std::string& pfad);
     const std::string& getPluginSuchPfad() const;
-    // Removes all plugins and loads them anew. A plugin file is replaced by renaming the new file
-    // over it and then calling reload(): until then a file changed since its check is refused.
+    // Removes all plugins and loads those of the search path again; refused like
+    // setPluginSuchPfad(). A plugin file is replaced by renaming the new file over it and then
+    // calling reload(): until then a file changed since its check is refused.
     void reload();
 
     // The records in load order; they stay the manager's.
@@ -47,9 +60,13 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     explicit NOlTPluginManager(IPluginObserver* observer);
     // Searches the given directory instead (made canonical first).
     NOlTPluginManager(IPluginObserver* observer, const std::string& suchPfad);
-    // Removes all plugins; every observer still registered hears of each.
+    // Removes all plugins; every observer still registered hears of each. What a failing
+    // observer or logger leaves behind is destroyed without telling or logging.
     virtual ~NOlTPluginManager();
 
+    // For each plugin in load order: the removal line, leaving the list, every observer told,
+    // destroyed. A failing line or observer skips none of these steps; the first failure passes
+    // on after the plugin was destroyed, the later plugins stay.
     bool entfernePlugins();
     void notifyLoad(NoltPlugin* plugin);
     void notifyUnload(NoltPlugin* plugin);
@@ -78,10 +95,26 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
   private:
     friend class NoltErweiterungsManager;
 
+    // Counts a call into plugin code or a notification of the observers while it lives.
+    class LaufenderAufruf {
+      public:
+        explicit LaufenderAufruf(const NOlTPluginManager& manager);
+        ~LaufenderAufruf();
+        LaufenderAufruf(const LaufenderAufruf&) = delete;
+        LaufenderAufruf& operator=(const LaufenderAufruf&) = delete;
+
+      private:
+        const NOlTPluginManager& m_manager;
+    };
+
     void initialisiere();
+    // False, after a level-3 line naming the operation, while plugin code or a notification runs
+    // or a plugin is in use.
+    bool darfPluginsErsetzen(const char* operation) const;
     // Tells the observers of a new plugin; erreicht counts those whose call was begun.
     void benachrichtigeErzeugt(NoltPlugin* plugin, std::size_t& erreicht);
-    // Tells the first anzahl observers of the plugin's end, ignoring their failures.
+    // Withdraws the announcement from the first anzahl observers, ignoring their failures: those
+    // that implement IPluginRuecknahme hear pluginZurueckgenommen, the others pluginZerstoert.
     void nimmZurueck(NoltPlugin* plugin, std::size_t anzahl) noexcept;
     void testPruefeSpeichermangel(TestLadeschritt schritt);
 
@@ -89,6 +122,7 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     std::vector<IPluginObserver*> observers;
     std::string pluginSuchPfad;
     TestLadeschritt testSpeichermangelBei = TestLadeschritt::keiner;
+    mutable std::atomic<std::int32_t> laufendeAufrufe{0};
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include <noltplugin/plugin/AbbauSpur.h>
 #include <noltplugin/support/TraceScope.h>
 #include <noltplugin/support/Version.h>
 #include <noltplugin/support/VersionInfo.h>
@@ -31,7 +32,7 @@ NoltPlugin::NoltPlugin(const nolt::plugin2::iface::NoltPluginVersion& version,
 }
 
 NoltPlugin::~NoltPlugin() {
-    const auto trace = nolt::util::TraceScope::open("NoltPlugin::~NoltPlugin");
+    const AbbauSpur trace("NoltPlugin::~NoltPlugin");
     sharedLib.reset();
 }
 
@@ -68,7 +69,23 @@ void NoltPlugin::setFileVersion(const std::string& neueFileVersion) {
 
 void NoltPlugin::setStatus(const nolt_plugin_status_t& neuerStatus) {
     const auto trace = nolt::util::TraceScope::open("NoltPlugin::setStatus");
-    status = neuerStatus;
+    const Benutzung benutzung(*this);
+    status.store(neuerStatus, std::memory_order_relaxed);
+}
+
+NoltPlugin::Benutzung::Benutzung(const NoltPlugin& plugin)
+    : m_plugin(plugin), m_sperre(plugin.benutzungsSperre) {
+    ++m_plugin.benutzungsTiefe;
+}
+
+NoltPlugin::Benutzung::~Benutzung() { --m_plugin.benutzungsTiefe; }
+
+bool NoltPlugin::istInBenutzung() const {
+    std::unique_lock<std::recursive_mutex> sperre(benutzungsSperre, std::try_to_lock);
+    // Not had: another thread is using or releasing the plugin right now. Had with a depth: this
+    // thread is, and has come here from the plugin's load or unload function.
+    return !sperre.owns_lock() || benutzungsTiefe > 0 ||
+           useCount.load(std::memory_order_relaxed) != 0;
 }
 
 void NoltPlugin::addLabelInformation(const LabelEintrag& eintrag) {

@@ -2,12 +2,22 @@
 // handle and holds the plugin's name, versions, load and unload function names, label entries,
 // use count and status. The plugin fills it in from its initialisation function; the plugin
 // manager owns the records and the version-1 record (NoltPluginV1) supplies the lifecycle.
+//
+// Threads: uses are counted from any number of threads at once (see NoltPluginV1). A recursive
+// lock per record guards the use count, the status, loading and unloading and the plugin's load
+// and unload functions; it is held while they run, so a nested use from them on the same thread
+// gets through while other threads wait. Lock order: a record's lock comes before the lock of an
+// extension's list of handed-out objects (NOlTServiceErweiterung). Status and use count are read
+// without the lock. Everything else (versions, names, labels, extensions) is set while the record
+// is initialised and only read afterwards.
 #ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGIN_H
 #define NOLTPLUGIN_PLUGIN_NOLTPLUGIN_H
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <noltapi/SharedLib.h>
@@ -50,8 +60,16 @@ class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
     // Whether the product version parses equal to the core version "38, 4, 2, 0".
     bool checkVersion() const;
 
-    nolt_plugin_status_t getStatus() const { return status; }
-    std::int32_t getUseCount() const { return useCount; }
+    nolt_plugin_status_t getStatus() const { return status.load(std::memory_order_relaxed); }
+    std::int32_t getUseCount() const { return useCount.load(std::memory_order_relaxed); }
+    // Whether a use is held, or a use or release is running on some thread: the plugin's code may
+    // be on a stack then, and the record must not be destroyed.
+    bool istInBenutzung() const;
+    // Changes whenever a first use loads the library; stays as it is while a use is held, so an
+    // address looked up in the library while holding a use serves until the generation changes.
+    std::uint32_t getLadeGeneration() const {
+        return ladeGeneration.load(std::memory_order_relaxed);
+    }
     const std::list<LabelEintrag>& getLabels() const { return labels; }
     const std::string& getOnLoadFuncName() const { return onLoadFuncName; }
     const std::string& getOnUnloadFuncName() const { return onUnloadFuncName; }
@@ -67,16 +85,40 @@ class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
 
     void setStatus(const nolt_plugin_status_t& neuerStatus);
 
+    // Holds the record's lock for one use or release, counting how deeply they nest on the thread
+    // that holds it.
+    class Benutzung {
+      public:
+        explicit Benutzung(const NoltPlugin& plugin);
+        ~Benutzung();
+        Benutzung(const Benutzung&) = delete;
+        Benutzung& operator=(const Benutzung&) = delete;
+
+      private:
+        const NoltPlugin& m_plugin;
+        std::lock_guard<std::recursive_mutex> m_sperre;
+    };
+
     nolt::plugin2::iface::NoltPluginVersion version;
     std::unique_ptr<nolt::tools::SharedLib> sharedLib;
-    nolt_plugin_status_t status;
+    // Written under the record's lock.
+    std::atomic<nolt_plugin_status_t> status;
     std::string produktVersion;
     std::string fileVersion;
     std::list<LabelEintrag> labels;
-    std::int32_t useCount;
+    // Written under the record's lock.
+    std::atomic<std::int32_t> useCount;
     std::string onUnloadFuncName;
     std::string onLoadFuncName;
     std::string name;
+
+    // Raised under the record's lock by every first use.
+    std::atomic<std::uint32_t> ladeGeneration{0};
+
+  private:
+    mutable std::recursive_mutex benutzungsSperre;
+    // Uses and releases running on the thread that holds benutzungsSperre.
+    mutable std::int32_t benutzungsTiefe = 0;
 };
 
 #endif

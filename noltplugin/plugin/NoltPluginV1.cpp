@@ -1,5 +1,6 @@
 #include <noltplugin/plugin/NoltPluginV1.h>
 
+#include <exception>
 #include <ios>
 #include <locale>
 #include <ostream>
@@ -10,6 +11,8 @@
 #include <noltapi/NoltPluginInitException.h>
 #include <noltplugin/extensions/NOlTErweiterung.h>
 #include <noltplugin/extensions/NOlTUaVzServiceErweiterung.h>
+#include <noltplugin/plugin/AbbauSpur.h>
+#include <noltplugin/plugin/PluginAusnahme.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/TraceScope.h>
@@ -20,7 +23,7 @@ NoltPluginV1::NoltPluginV1(std::unique_ptr<nolt::tools::SharedLib> sharedLib)
 }
 
 NoltPluginV1::~NoltPluginV1() {
-    const auto trace = nolt::util::TraceScope::open("NoltPluginV1::~NoltPluginV1");
+    const AbbauSpur trace("NoltPluginV1::~NoltPluginV1");
     for (NOlTErweiterung* const erweiterung : erweiterungen) {
         delete erweiterung;
     }
@@ -98,20 +101,23 @@ void NoltPluginV1::initialize() {
 
 void NoltPluginV1::notifyUse() {
     const auto trace = nolt::util::TraceScope::open("NoltPluginV1::notifyUse");
-    const std::int32_t alt = useCount;
-    useCount = alt + 1;
+    const Benutzung benutzung(*this);
+    const std::int32_t alt = useCount.load(std::memory_order_relaxed);
+    useCount.store(alt + 1, std::memory_order_relaxed);
     const nolt::tools::SharedLib& lib = *sharedLib;
-    if (alt == 0) {
+    // A use from inside the load or unload function finds the library loaded and leaves it so.
+    if (alt == 0 && phase == Phase::ruhend) {
+        ladeGeneration.fetch_add(1, std::memory_order_relaxed);
         nolt::util::logLine(NOLT_LOG_INFO, "Plugin: Lade Bibliothek: ", lib.getName());
         if (!sharedLib->isLoaded() && !sharedLib->load()) {
             nolt::util::logLine(NOLT_LOG_FEHLER,
                                 "Konnte Bibliothek nicht laden: ", lib.getLastError());
         } else {
-            status = NOLT_PLUGIN_STATUS_GELADEN;
+            status.store(NOLT_PLUGIN_STATUS_GELADEN, std::memory_order_relaxed);
             if (!onLoadFuncName.empty()) {
                 void* const symbol = sharedLib->getSymbol(onLoadFuncName);
                 if (symbol != nullptr) {
-                    reinterpret_cast<nolt::plugin::LifecycleFunction>(symbol)();
+                    rufeLadefunktion(symbol);
                 } else {
                     nolt::util::logLine(NOLT_LOG_WARNUNG, "Konnte Onload-Funktion in Bibliothek ",
                                         lib.getName(), " nicht laden.");
@@ -121,37 +127,102 @@ void NoltPluginV1::notifyUse() {
     } else {
         nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(), " schon geladen.");
     }
-    nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(), ", useCount = ", useCount,
-                        ".");
+    nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(),
+                        ", useCount = ", useCount.load(std::memory_order_relaxed), ".");
+}
+
+void NoltPluginV1::rufeLadefunktion(void* const symbol) {
+    std::exception_ptr fehler;
+    phase = Phase::laedt;
+    try {
+        reinterpret_cast<nolt::plugin::LifecycleFunction>(symbol)();
+    } catch (...) {
+        fehler = nolt::plugin::kopiereLaufendeAusnahme(
+            nolt::plugin::AusnahmeErsatz::laufzeit, "Die Onload-Funktion in Bibliothek ",
+            sharedLib->getName().getString(), " warf eine unbekannte Ausnahme");
+    }
+    phase = Phase::ruhend;
+    if (fehler == nullptr) {
+        return;
+    }
+    // The plugin is not ready: the use is given back and the library goes, without the unload
+    // function, unless the load function kept a use of its own.
+    const std::int32_t rest = useCount.load(std::memory_order_relaxed) - 1;
+    useCount.store(rest, std::memory_order_relaxed);
+    if (rest == 0) {
+        sharedLib->unload();
+        status.store(NOLT_PLUGIN_STATUS_ENTLADEN, std::memory_order_relaxed);
+    }
+    std::rethrow_exception(fehler);
 }
 
 void NoltPluginV1::release() {
     const auto trace = nolt::util::TraceScope::open("NoltPluginV1::release");
+    const Benutzung benutzung(*this);
     const nolt::tools::SharedLib& lib = *sharedLib;
-    if (useCount <= 0) {
+    const std::int32_t alt = useCount.load(std::memory_order_relaxed);
+    if (alt <= 0) {
         // A count below 0 would make the next use believe the library loaded.
         nolt::util::logLine(NOLT_LOG_WARNUNG, "Bibliothek: ", lib.getName(),
                             " wird nicht benutzt, release() ignoriert.");
         return;
     }
-    useCount = useCount - 1;
-    if (useCount == 0) {
+    useCount.store(alt - 1, std::memory_order_relaxed);
+    // A release from inside the load or unload function leaves the library to the outer call.
+    if (alt == 1 && phase == Phase::ruhend) {
         nolt::util::logLine(NOLT_LOG_INFO, "Plugin: Entlade Bibliothek: ", lib.getName());
         if (!onUnloadFuncName.empty()) {
             void* const symbol = sharedLib->getSymbol(onUnloadFuncName);
             if (symbol != nullptr) {
-                reinterpret_cast<nolt::plugin::LifecycleFunction>(symbol)();
+                rufeEntladefunktion(symbol);
             } else {
                 nolt::util::logLine(NOLT_LOG_WARNUNG, "Konnte OnUnload-Funktion in Bibliothek ",
                                     lib.getName(), " nicht laden.");
             }
         }
-        if (!sharedLib->unload()) {
-            nolt::util::logLine(NOLT_LOG_WARNUNG, "Konnte Bibliothek ", lib.getName(),
-                                " nicht entladen: ", lib.getLastError());
+        if (useCount.load(std::memory_order_relaxed) != 0) {
+            // The unload function took a use and kept it: its holder still needs the library.
+            nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "Bibliothek ", lib.getName(),
+                                        " bleibt geladen: die OnUnload-Funktion hat das Plugin "
+                                        "wieder benutzt.");
+        } else {
+            if (!sharedLib->unload()) {
+                nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "Konnte Bibliothek ", lib.getName(),
+                                            " nicht entladen: ", lib.getLastError());
+            }
+            status.store(NOLT_PLUGIN_STATUS_ENTLADEN, std::memory_order_relaxed);
         }
-        status = NOLT_PLUGIN_STATUS_ENTLADEN;
     }
-    nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(), ", useCount = ", useCount,
-                        ".");
+    nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(),
+                        ", useCount = ", useCount.load(std::memory_order_relaxed), ".");
+}
+
+void NoltPluginV1::rufeEntladefunktion(void* const symbol) noexcept {
+    // The library goes whatever the function does: its failure is reported, not passed on.
+    std::string fehlertext;
+    bool fehlgeschlagen = false;
+    phase = Phase::entlaedt;
+    try {
+        reinterpret_cast<nolt::plugin::LifecycleFunction>(symbol)();
+    } catch (const std::exception& e) {
+        fehlgeschlagen = true;
+        try {
+            const char* const text = e.what();
+            fehlertext = text != nullptr ? text : "";
+        } catch (...) {
+            // The text is lost; the failure is still reported.
+        }
+    } catch (...) {
+        fehlgeschlagen = true;
+        try {
+            fehlertext = "unbekannte Ausnahme";
+        } catch (...) {
+            // As above.
+        }
+    }
+    phase = Phase::ruhend;
+    if (fehlgeschlagen) {
+        nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "OnUnload-Funktion in Bibliothek ",
+                                    sharedLib->getName(), " warf eine Ausnahme: ", fehlertext);
+    }
 }

@@ -2,6 +2,12 @@
 // library's initialisation function once, and counts the uses of the plugin: the first use loads
 // the library and calls the plugin's load function, the last release calls the unload function
 // and unloads the library. Plugin libraries receive it in nolt_plugin_initialize.
+//
+// Threads: notifyUse() and release() may be called from any number of threads at once; each holds
+// the record's lock (NoltPlugin) for its whole run, the plugin's load or unload function included.
+// A use or release that the load or unload function makes on the same thread neither loads nor
+// unloads the library nor calls either function again. A load or unload function that uses another
+// plugin may deadlock with a thread that does the reverse at the same moment.
 #ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGINV1_H
 #define NOLTPLUGIN_PLUGIN_NOLTPLUGINV1_H
 
@@ -25,7 +31,12 @@ class NOLTPLUGIN_EXPORT NoltPluginV1 : public NoltPlugin {
   public:
     ~NoltPluginV1() override;
 
+    // Counts one use; the first loads the library and calls the load function. When the load
+    // function throws, the use is given back and the library unloaded, and the exception passes on
+    // as a copy made by the framework (see NOlTServiceErweiterung::holeService()).
     void notifyUse() override;
+    // Gives one use back; the last calls the unload function and unloads the library. An unload
+    // function that throws is reported at level 3, and the library is unloaded all the same.
     void release() override;
 
     // Adopts a clone of the extension, tied to this record; the caller keeps the original,
@@ -57,9 +68,17 @@ class NOLTPLUGIN_EXPORT NoltPluginV1 : public NoltPlugin {
   private:
     friend class NOlTPluginLoader;
 
+    // Which of the plugin's functions runs under the record's lock.
+    enum class Phase { ruhend, laedt, entlaedt };
+
+    void rufeLadefunktion(void* symbol);
+    void rufeEntladefunktion(void* symbol) noexcept;
+
     std::map<tag_erweiterung_typ, std::int32_t> erweiterungsAnzahl;
     // Owned: deleted with the record.
     std::vector<NOlTErweiterung*> erweiterungen;
+    // Guarded by the record's lock.
+    Phase phase = Phase::ruhend;
 };
 
 #endif

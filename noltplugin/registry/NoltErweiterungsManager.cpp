@@ -1,9 +1,13 @@
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <iterator>
 #include <list>
+#include <mutex>
 #include <new>
 #include <sstream>
+#include <thread>
 
 #include <noltplugin/domain/UnterfallartOrdnung.h>
 #include <noltplugin/plugin/NoltPlugin.h>
@@ -14,7 +18,10 @@
 
 using nolt::noltplugin::INotificationObject;
 
-// The registry instance and the dependents; destroyed when the library is unloaded.
+// The registry instance and the dependents; destroyed when the library is unloaded. The instance
+// is made once, also when first calls race: it is none, being built by one thread, or ready. Other
+// threads wait while it is being built; the building thread itself (a plugin's initialisation
+// asking for the registry) is answered with null at once. A failed build goes back to none.
 class NoltErweiterungsManager::Prozesszustand {
   public:
     static Prozesszustand& get();
@@ -42,8 +49,48 @@ class NoltErweiterungsManager::Prozesszustand {
                 }
             }
         }
-        delete instanz;
-        instanz = nullptr;
+        delete instanz.exchange(nullptr);
+    }
+
+    NoltErweiterungsManager* fertig() const { return instanz.load(std::memory_order_acquire); }
+
+    // The instance, built here if there is none (searching suchPfad when it is given, else the
+    // library's own directory); null when called from inside its own build. neu tells whether
+    // this call built it. A failed build passes its exception on.
+    NoltErweiterungsManager* erzeugeEinmal(const std::string* const suchPfad, bool& neu) {
+        neu = false;
+        std::unique_lock<std::mutex> sperre(zustandsSperre);
+        for (;;) {
+            if (NoltErweiterungsManager* const vorhanden =
+                    instanz.load(std::memory_order_relaxed)) {
+                return vorhanden;
+            }
+            if (!imBau) {
+                break;
+            }
+            if (erbauer == std::this_thread::get_id()) {
+                sperre.unlock();
+                nolt::util::logLine(NOLT_LOG_FEHLER,
+                                    "NoltErweiterungsManager: getInstanz() waehrend der Erzeugung "
+                                    "der Instanz auf demselben Thread aufgerufen, gebe null "
+                                    "zurueck.");
+                return nullptr;
+            }
+            gebaut.wait(sperre);
+        }
+        imBau = true;
+        erbauer = std::this_thread::get_id();
+        sperre.unlock();
+        NoltErweiterungsManager* erzeugt = nullptr;
+        try {
+            erzeugt = new NoltErweiterungsManager(suchPfad);
+        } catch (...) {
+            beende(nullptr);
+            throw;
+        }
+        beende(erzeugt);
+        neu = true;
+        return erzeugt;
     }
 
     void hinzufuegen(INotificationObject* objekt) {
@@ -64,8 +111,6 @@ class NoltErweiterungsManager::Prozesszustand {
         return false;
     }
 
-    NoltErweiterungsManager* instanz = nullptr;
-
   private:
     struct Abhaengiger {
         INotificationObject* objekt;
@@ -74,6 +119,23 @@ class NoltErweiterungsManager::Prozesszustand {
 
     Prozesszustand() = default;
 
+    // Ends a build: ready with the instance, or none again; the waiting threads look again.
+    void beende(NoltErweiterungsManager* const erzeugt) noexcept {
+        {
+            const std::lock_guard<std::mutex> sperre(zustandsSperre);
+            instanz.store(erzeugt, std::memory_order_release);
+            imBau = false;
+            erbauer = std::thread::id();
+        }
+        gebaut.notify_all();
+    }
+
+    // Owned; set once its build has ended.
+    std::atomic<NoltErweiterungsManager*> instanz{nullptr};
+    std::mutex zustandsSperre;
+    std::condition_variable gebaut;
+    bool imBau = false;
+    std::thread::id erbauer;
     std::list<Abhaengiger> abhaengige;
     bool benachrichtigung = false;
 };
@@ -150,28 +212,26 @@ bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
     return a.getVeranlagungszeitraum().getJahr() < b.getVeranlagungszeitraum().getJahr();
 }
 
-NoltErweiterungsManager::NoltErweiterungsManager()
+NoltErweiterungsManager::NoltErweiterungsManager(const std::string* const suchPfad)
     : pluginManager(nullptr), zurueckgenommen(nullptr), testSpeichermangelNachEintraegen(-1) {
-    pluginManager = new NOlTPluginManager(this);
+    pluginManager =
+        suchPfad != nullptr ? new NOlTPluginManager(this, *suchPfad) : new NOlTPluginManager(this);
 }
 
 NoltErweiterungsManager::~NoltErweiterungsManager() {
-    try {
-        if (pluginManager != nullptr) {
-            nolt::util::logLine(NOLT_LOG_INFO,
-                                "NoltErweiterungsManager: Deregistriere Instanz am "
-                                "NOlTPluginManager ...");
-            pluginManager->removeObserver(this);
-            delete pluginManager;
-            pluginManager = nullptr;
-        }
-        if (!erweiterungen.empty()) {
-            nolt::util::logLine(NOLT_LOG_WARNUNG,
-                                "Noch Erweiterungen durch NoltPluginV1 registriert. Speicherloch "
-                                "möglich!");
-        }
-    } catch (...) {
-        // A line that cannot be written is lost; the teardown goes on.
+    // A line that cannot be written is lost; the teardown goes on.
+    if (pluginManager != nullptr) {
+        nolt::util::logLineNoexcept(NOLT_LOG_INFO,
+                                    "NoltErweiterungsManager: Deregistriere Instanz am "
+                                    "NOlTPluginManager ...");
+        pluginManager->removeObserver(this);
+        delete pluginManager;
+        pluginManager = nullptr;
+    }
+    if (!erweiterungen.empty()) {
+        nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG,
+                                    "Noch Erweiterungen durch NoltPluginV1 registriert. "
+                                    "Speicherloch möglich!");
     }
     index.leere();
     erweiterungen.clear();
@@ -179,11 +239,24 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
     Prozesszustand& zustand = Prozesszustand::get();
-    if (zustand.instanz == nullptr) {
-        // The state owns the registry from here on; a throwing constructor leaves it unset.
-        zustand.instanz = new NoltErweiterungsManager();
+    if (NoltErweiterungsManager* const fertig = zustand.fertig()) {
+        return fertig;
     }
-    return zustand.instanz;
+    bool neu = false;
+    return zustand.erzeugeEinmal(nullptr, neu);
+}
+
+NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& suchPfad) {
+    Prozesszustand& zustand = Prozesszustand::get();
+    bool neu = false;
+    NoltErweiterungsManager* registry = zustand.fertig();
+    if (registry == nullptr) {
+        registry = zustand.erzeugeEinmal(&suchPfad, neu);
+    }
+    if (registry != nullptr && !neu) {
+        registry->getPluginManager().setPluginSuchPfad(suchPfad);
+    }
+    return registry;
 }
 
 NOlTPluginManager& NoltErweiterungsManager::getPluginManager() { return *pluginManager; }
@@ -371,6 +444,16 @@ void NoltErweiterungsManager::zaehle(const Verarbeitungsinformationsschluessel& 
 
 void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
     const auto trace = nolt::util::TraceScope::open("NoltErweiterungsManager::pluginZerstoert");
+    entferne(plugin, false);
+}
+
+void NoltErweiterungsManager::pluginZurueckgenommen(NoltPlugin* plugin) {
+    const auto trace =
+        nolt::util::TraceScope::open("NoltErweiterungsManager::pluginZurueckgenommen");
+    entferne(plugin, true);
+}
+
+void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene) {
     if (plugin != nullptr && plugin == zurueckgenommen) {
         zurueckgenommen = nullptr;
         return;
@@ -407,7 +490,8 @@ void NoltErweiterungsManager::pluginZerstoert(NoltPlugin* plugin) {
                 for (const Veranlagungszeitraum& zeitraum : eintrag.second) {
                     const auto found = erweiterungen.find(ErweiterungsIndex::Sicht{
                         erweiterung->getTyp(), zeitraum.getJahr(), &eintrag.first});
-                    if (found != erweiterungen.end()) {
+                    if (found != erweiterungen.end() &&
+                        (!nurEigene || found->second.erweiterung == erweiterung)) {
                         erweiterungen.erase(found);
                     }
                 }

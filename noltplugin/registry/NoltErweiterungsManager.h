@@ -5,6 +5,12 @@
 // serves a case type and period. Created by the first getInstanz(), destroyed when the library is
 // unloaded, after the registered dependents were told. The host gives every service object back
 // before that, and its thread logger stays installed only while it lives (see Logger.h).
+//
+// Threads: getInstanz() and every query (finde*, ist*Unterstuetzt, the listings) may be called
+// from any number of threads at once; queries read the maps and the index without a lock and
+// allocate nothing (but the listings' results). What changes the registry is exclusive: start-up
+// (the first getInstanz()), the plugin manager's reload() and setPluginSuchPfad(), and the teardown
+// at library unload; no query or service call may run meanwhile on another thread.
 #ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 #define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 
@@ -25,6 +31,7 @@
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/plugin/IPluginObserver.h>
+#include <noltplugin/plugin/IPluginRuecknahme.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
 #include <noltplugin/registry/ErweiterungsIndex.h>
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
@@ -34,15 +41,23 @@
 class NoltPlugin;
 class NoltErweiterungsManagerTestZugang;
 
-class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
+class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public IPluginRuecknahme {
   public:
     NoltErweiterungsManager(const NoltErweiterungsManager&) = delete;
     NoltErweiterungsManager& operator=(const NoltErweiterungsManager&) = delete;
 
     // The registry, created on the first call with a plugin manager that loads every plugin of
-    // the library's own directory. The first call must complete before other threads call in. If
-    // creating the plugin manager throws, the exception passes and the next call tries again.
+    // the library's own directory. Exactly one is made also when first calls race: the others
+    // wait for it and get the same one. A call made while the registry is being created on the
+    // same thread (from a plugin's initialisation) answers null at once, with a level-4 line, and
+    // the creation goes on. If creating the plugin manager throws, the exception passes, no
+    // registry is left, and the next call (a waiting one, too) tries again.
     static NoltErweiterungsManager* getInstanz();
+    // Like getInstanz(), but a registry created by this call searches suchPfad (made canonical)
+    // and never reads the library's own directory; when the registry exists already, its plugin
+    // manager's setPluginSuchPfad(suchPfad) is called and the registry returned. A path that
+    // cannot be made canonical throws NoltException.
+    static NoltErweiterungsManager* getInstanz(const std::string& suchPfad);
 
     NOlTPluginManager& getPluginManager();
 
@@ -103,8 +118,15 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
     using VerarbeitungsinformationsMap =
         std::map<Verarbeitungsinformationsschluessel, NOlTErweiterung*, VerarbeitungsOrdnung>;
 
-    NoltErweiterungsManager();
+    // Searches suchPfad, or the library's own directory when it is null.
+    explicit NoltErweiterungsManager(const std::string* suchPfad);
     virtual ~NoltErweiterungsManager();
+
+    // The announcement of the plugin failed after it was filed: removes only the entries that
+    // point to its extensions, so keys that another plugin holds stay with it.
+    void pluginZurueckgenommen(NoltPlugin* plugin) override;
+    // pluginZerstoert() or, with nurEigene, pluginZurueckgenommen().
+    void entferne(NoltPlugin* plugin, bool nurEigene);
 
     NOlTErweiterung* findeEintrag(tag_erweiterung_typ typ, const Unterfallart& unterfallart,
                                   const Veranlagungszeitraum& zeitraum) const;

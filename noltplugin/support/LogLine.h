@@ -127,6 +127,17 @@ void logLine(const nolt_log_level_t level, const Pieces&... pieces) {
     logline_detail::writeLine(*logger, level, pieces...);
 }
 
+// logLine() for code that handles a failure or tears down: a line that cannot be written (the
+// logger throws, memory runs out) is lost, and the work goes on.
+template <typename... Pieces>
+void logLineNoexcept(const nolt_log_level_t level, const Pieces&... pieces) noexcept {
+    try {
+        logLine(level, pieces...);
+    } catch (...) {
+        // The line is lost.
+    }
+}
+
 }  // namespace util
 }  // namespace nolt
 

@@ -98,6 +98,16 @@ TEST_F(PluginLoaderTest, AnAlreadyLoadedLibraryIsAcceptedAndUnloadedByTheRecord)
     EXPECT_FALSE(isLibraryMapped(library));
 }
 
+TEST_F(PluginLoaderTest, ARecordThatCannotBeMadeLeavesTheHandleToItsOneOwner) {
+    // The record fails after it has taken the handle, in its constructor's trace line.
+    const std::filesystem::path library = install("good");
+    FailingLogger failing("{{ Einstieg >>NoltPlugin::NoltPlugin<< ", true);
+    EXPECT_THROW(NOlTPluginLoader::loadPlugin(handleFor(library)), std::bad_alloc);
+    EXPECT_EQ(failing.failures, 1);
+    EXPECT_EQ(calls("good", "initialize"), 0);
+    EXPECT_FALSE(isLibraryMapped(library));
+}
+
 // Which exception a case expects: a loader failure of a kind, a record failure with a code, or
 // the allocation failure.
 struct Expected {

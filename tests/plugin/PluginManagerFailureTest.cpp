@@ -3,6 +3,7 @@
 // failure may leave a record behind that an observer still refers to, nor a library mapped.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -121,6 +122,51 @@ TEST_F(PluginManagerFailureTest, AnObserverFailingOnRemovalLetsTheOthersForgetTh
     }
     EXPECT_TRUE(manager.entfernePlugins());
     EXPECT_TRUE(after.held.empty());
+}
+
+TEST_F(PluginManagerFailureTest, ARemovalLineThatFailsCannotSkipTheNotification) {
+    RecordingObserver observer;
+    TestManager manager(&observer, tree.text());
+    ASSERT_EQ(manager.getRegistriertePlugins().size(), 2u);
+    NoltPlugin* const inUse = manager.getRegistriertePlugins().front();
+    const std::string path = inUse->getSharedLib()->getName().getString();
+    inUse->notifyUse();
+    FailingLogger failing("NOlTPluginManager: entferne Plugin ", false);
+    EXPECT_THROW(manager.entfernePlugins(), std::runtime_error);
+    EXPECT_EQ(failing.failures, 1);
+    // The plugin of the failed line was told of and destroyed; the other stays.
+    EXPECT_EQ(observer.held.count(inUse), 0u);
+    EXPECT_EQ(observer.names('Z').size(), 1u);
+    EXPECT_FALSE(isLibraryMapped(path));
+    ASSERT_EQ(manager.getRegistriertePlugins().size(), 1u);
+    EXPECT_EQ(observer.held.count(manager.getRegistriertePlugins().front()), 1u);
+}
+
+TEST_F(PluginManagerFailureTest, DestructionRemovesOnceWithItsTraceAlsoWithoutPlugins) {
+    {
+        TestManager manager(nullptr, empty.text());
+        logger.clear();
+    }
+    EXPECT_EQ(logger.texts(1),
+              (std::vector<std::string>{"{{ Einstieg >>NOlTPluginManager::~NOlTPluginManager<< ",
+                                        "{{ Einstieg >>NOlTPluginManager::entfernePlugins<< ",
+                                        "}} Ausstieg >>NOlTPluginManager::entfernePlugins<< ",
+                                        "}} Ausstieg >>NOlTPluginManager::~NOlTPluginManager<< "}));
+}
+
+TEST_F(PluginManagerFailureTest, DestructionEndsWithALoggerThatKeepsFailing) {
+    for (const bool outOfMemory : {false, true}) {
+        SCOPED_TRACE(outOfMemory ? "out of memory" : "standard error");
+        RecordingObserver observer;
+        auto manager = std::make_unique<TestManager>(&observer, tree.text());
+        manager->getRegistriertePlugins().front()->notifyUse();
+        {
+            FailingLogger failing("", outOfMemory);
+            manager.reset();
+            EXPECT_GT(failing.failures, 0);
+        }
+        expectNothingMapped();
+    }
 }
 
 struct OutOfMemoryCase {

@@ -19,6 +19,7 @@
 
 #include "fixtures/FixtureCounters.h"
 #include "testkit/PluginFixtures.h"
+#include "testkit/RecordingLogger.h"
 
 namespace nolt {
 namespace test {
@@ -119,6 +120,30 @@ class FailingObserver : public RecordingObserver {
   private:
     int m_calls = 0;
     int m_failOn;
+    bool m_oom;
+};
+
+// Records like RecordingLogger (wanting every level), but fails every line that contains the
+// given text (every line for an empty text), with the allocation failure or a standard error.
+class FailingLogger : public RecordingLogger {
+  public:
+    FailingLogger(std::string part, bool outOfMemory)
+        : RecordingLogger(1), m_part(std::move(part)), m_oom(outOfMemory) {}
+    nolt_fehlercode writeToLog(const std::string& text, nolt_log_level_t level,
+                               nolt::tools::logging::LogCategory category) override {
+        if (text.find(m_part) != std::string::npos) {
+            ++failures;
+            if (m_oom) {
+                throw std::bad_alloc();
+            }
+            throw std::runtime_error("Protokoll defekt");
+        }
+        return RecordingLogger::writeToLog(text, level, category);
+    }
+    int failures = 0;
+
+  private:
+    std::string m_part;
     bool m_oom;
 };
 

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 
+#include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
 #include "FixtureCounters.h"
@@ -81,6 +83,20 @@ class EndToEnd : public ::testing::Test {
     std::filesystem::path m_check;
     std::filesystem::path m_druck;
     NoltErweiterungsManager* m_registry = nullptr;
+};
+
+// An observer registered after the registry that fails when it hears of the second plugin.
+class ScheitertBeimZweiten : public IPluginObserver {
+  public:
+    void pluginErzeugt(NoltPlugin*) override {
+        if (++m_aufrufe == 2) {
+            throw std::runtime_error("Beobachter lehnt ab");
+        }
+    }
+    void pluginZerstoert(NoltPlugin*) override {}
+
+  private:
+    int m_aufrufe = 0;
 };
 
 }  // namespace
@@ -201,4 +217,27 @@ TEST_F(EndToEnd, LackOfMemoryWhileLoadingLeavesNoEntryOfADeletedPlugin) {
     EXPECT_EQ(manager().getRegistriertePlugins().size(), 2u);
     EXPECT_EQ(Zugang::stand(*m_registry).service.size(), 10u);
     erwarteNurErweiterungenLebenderPlugins();
+}
+
+TEST_F(EndToEnd, AFailedAnnouncementLeavesTheKeysThatAnotherPluginHolds) {
+    // Both plugins claim (check, 10, 2021) at the same version, so the first one loaded holds it;
+    // the second's announcement fails after the registry had filed it.
+    ScheitertBeimZweiten beobachter;
+    manager().addObserver(&beobachter);
+    manager().reload();
+    manager().removeObserver(&beobachter);
+    ASSERT_EQ(manager().getRegistriertePlugins().size(), 1u);
+    NoltPlugin* const bleibt = manager().getRegistriertePlugins().front();
+    erwarteNurErweiterungenLebenderPlugins();
+    const NOlTValidierungsServiceErweiterung* const zehn =
+        m_registry->findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(Unterfallart(10),
+                                                                                   zeitraum(2021));
+    ASSERT_NE(zehn, nullptr);
+    EXPECT_EQ(zehn->getPlugin(), bleibt);
+    // What the registry holds is what the remaining plugin filed alone.
+    const bool vollePlugin = bleibt->getName() == "noltcheck";
+    const Zugang::Stand mitRuecknahme = Zugang::stand(*m_registry);
+    EXPECT_EQ(mitRuecknahme.service.size(), vollePlugin ? 9u : 2u);
+    EXPECT_EQ(mitRuecknahme.verarbeitung.size(), vollePlugin ? 1u : 0u);
+    EXPECT_EQ(mitRuecknahme.verfahren.at("NoltAnmeldung"), vollePlugin ? 1 : 0);
 }

@@ -9,8 +9,10 @@
 #include <functional>
 #include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <noltapi/Logger.h>
@@ -28,24 +30,34 @@ namespace {
 // What happened, in order: dependents told and lines logged.
 std::vector<std::string> g_ereignisse;
 
+// Records the lines from a level on; fails every line that begins with scheitertBei, if given.
 class Protokollierer : public nolt::tools::logging::Logger {
   public:
-    Protokollierer() : m_vorher(getThreadLogger()) { setThreadLogger(this); }
+    explicit Protokollierer(const nolt_log_level_t abStufe = NOLT_LOG_INFO,
+                            std::string scheitertBei = std::string())
+        : m_vorher(getThreadLogger()), m_abStufe(abStufe), m_scheitertBei(std::move(scheitertBei)) {
+        setThreadLogger(this);
+    }
     ~Protokollierer() override { setThreadLogger(m_vorher); }
     Protokollierer(const Protokollierer&) = delete;
     Protokollierer& operator=(const Protokollierer&) = delete;
 
     bool toBeLogged(nolt::tools::logging::LogCategory, nolt_log_level_t level) const override {
-        return level >= NOLT_LOG_INFO;
+        return level >= m_abStufe;
     }
     nolt_fehlercode writeToLog(const std::string& text, nolt_log_level_t level,
                                nolt::tools::logging::LogCategory) override {
+        if (!m_scheitertBei.empty() && text.rfind(m_scheitertBei, 0) == 0) {
+            throw std::runtime_error("Protokoll defekt");
+        }
         g_ereignisse.push_back(std::to_string(level) + " " + text);
         return NOLT_OK;
     }
 
   private:
     Logger* m_vorher;
+    const nolt_log_level_t m_abStufe;
+    const std::string m_scheitertBei;
 };
 
 class Abhaengiger : public INotificationObject {
@@ -264,4 +276,49 @@ TEST(Teardown, FailedCreationLeavesNoInstanceAndTheNextCallTriesAgain) {
     }
     EXPECT_EQ(nurBeginnendMit("zeuge:"), std::vector<std::string>{"zeuge:0"});
     EXPECT_EQ(nurBeginnendMit("2 NoltErweiterungsManager: Deregistriere").size(), 1u);
+}
+
+TEST(Teardown, ALineThatCannotBeWrittenDoesNotStopTheTeardown) {
+    const Verzeichnis baumVerzeichnis("nolt-teardown-stoerung-");
+    const std::filesystem::path plugin =
+        baumVerzeichnis.pfad() / (std::string("noltcheck") + nolt::test::kLibrarySuffix);
+    std::filesystem::copy_file(std::filesystem::path(NOLT_REGISTRY_FIXTURE_DIR) /
+                                   (std::string("regfixture_full") + nolt::test::kLibrarySuffix),
+                               plugin);
+    const std::filesystem::path framework(NOLT_FRAMEWORK_LIBRARY);
+    {
+        // The registry's first line fails; the manager and every record must go all the same.
+        Protokollierer protokoll(NOLT_LOG_TRACE, "NoltErweiterungsManager: Deregistriere");
+        ASSERT_FALSE(isLibraryMapped(framework));
+        nolt::tools::SharedLib frameworkBibliothek(
+            nolt::util::FileSystemPath(NOLT_FRAMEWORK_LIBRARY), true);
+        ASSERT_TRUE(frameworkBibliothek.isLoaded()) << frameworkBibliothek.getLastError();
+        nolt::tools::SharedLib host(nolt::util::FileSystemPath(NOLT_TEARDOWN_HOST), true);
+        ASSERT_TRUE(host.isLoaded()) << host.getLastError();
+        const auto start = reinterpret_cast<TeardownHostStart>(host.getSymbol(kTeardownHostStart));
+        ASSERT_NE(start, nullptr);
+        nolt::test::RegistryFunktionen f{};
+        ASSERT_EQ(start(baumVerzeichnis.pfad().string().c_str(), &f), 1);
+
+        g_ereignisse.clear();
+        ASSERT_TRUE(host.unload());
+        ASSERT_TRUE(frameworkBibliothek.unload());
+        EXPECT_FALSE(isLibraryMapped(framework));
+    }
+    std::vector<std::string> gesehen;
+    for (const std::string& e : g_ereignisse) {
+        if (e.find("~") != std::string::npos || e.rfind("3 ", 0) == 0 ||
+            e.find("Deregistriere") != std::string::npos) {
+            gesehen.push_back(e);
+        }
+    }
+    EXPECT_EQ(gesehen,
+              (std::vector<std::string>{
+                  "1 {{ Einstieg >>NOlTPluginManager::~NOlTPluginManager<< ",
+                  "1 {{ Einstieg >>NoltPluginV1::~NoltPluginV1<< ",
+                  "1 }} Ausstieg >>NoltPluginV1::~NoltPluginV1<< ",
+                  "1 {{ Einstieg >>NoltPlugin::~NoltPlugin<< ",
+                  "1 }} Ausstieg >>NoltPlugin::~NoltPlugin<< ",
+                  "1 }} Ausstieg >>NOlTPluginManager::~NOlTPluginManager<< ",
+                  "3 Noch Erweiterungen durch NoltPluginV1 registriert. Speicherloch möglich!"}));
 }
