@@ -28,6 +28,7 @@
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
 #include <noltplugin/extensions/nolt_erweiterung_flag_t.h>
 #include <noltplugin/noltplugin_export.h>
+#include <noltplugin/plugin/AbgelehnterKandidat.h>
 #include <noltplugin/plugin/IPlugin.h>
 #include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
