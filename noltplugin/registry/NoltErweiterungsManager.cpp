@@ -154,6 +154,11 @@ NoltErweiterungsManager::NoltErweiterungsManager()
     pluginManager = new NOlTPluginManager(this);
 }
 
+NoltErweiterungsManager::NoltErweiterungsManager(const std::string& suchPfad)
+    : pluginManager(nullptr), zurueckgenommen(nullptr), speichermangelNachEintraegen(-1) {
+    pluginManager = new NOlTPluginManager(this, suchPfad);
+}
+
 NoltErweiterungsManager::~NoltErweiterungsManager() {
     try {
         if (pluginManager != nullptr) {
@@ -181,6 +186,16 @@ NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
     if (zustand.instanz == nullptr) {
         // The state owns the registry from here on; a throwing constructor leaves it unset.
         zustand.instanz = new NoltErweiterungsManager();
+    }
+    return zustand.instanz;
+}
+
+NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& suchPfad) {
+    Prozesszustand& zustand = Prozesszustand::get();
+    if (zustand.instanz == nullptr) {
+        zustand.instanz = new NoltErweiterungsManager(suchPfad);
+    } else {
+        zustand.instanz->pluginManager->setPluginSuchPfad(suchPfad);
     }
     return zustand.instanz;
 }

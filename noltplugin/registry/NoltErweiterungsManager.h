@@ -42,6 +42,11 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
     // the library's own directory. The first call must complete before other threads call in. If
     // creating the plugin manager throws, the exception passes and the next call tries again.
     static NoltErweiterungsManager* getInstanz();
+    // The same, but a registry created by this call searches suchPfad (made canonical) and never
+    // reads the library's own directory; an existing registry gets suchPfad as its plugin
+    // manager's search path. Throws NoltException when the path cannot be made canonical; a
+    // registry that did not exist then does not exist afterwards either.
+    static NoltErweiterungsManager* getInstanz(const std::string& suchPfad);
 
     NOlTPluginManager& getPluginManager();
 
@@ -103,6 +108,7 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver {
         std::map<Verarbeitungsinformationsschluessel, NOlTErweiterung*, VerarbeitungsOrdnung>;
 
     NoltErweiterungsManager();
+    explicit NoltErweiterungsManager(const std::string& suchPfad);
     virtual ~NoltErweiterungsManager();
 
     NOlTErweiterung* findeEintrag(tag_erweiterung_typ typ, const Unterfallart& unterfallart,
