@@ -81,7 +81,10 @@ TEST_F(ToolOverSampleTree, ListShowsEveryCandidateWithItsOutcome) {
     EXPECT_TRUE(contains(result.out, "loaded      noltdruck"));
     EXPECT_TRUE(contains(result.out, "not loaded  " + junk + "\n    reason: "));
     EXPECT_TRUE(contains(result.out, "4 candidates, 3 loaded, 1 not loaded"));
-    EXPECT_FALSE(contains(result.out, "notaplugin"));
+    // A library under another name is no candidate; list names it apart.
+    EXPECT_FALSE(contains(result.out, "loaded      notaplugin"));
+    EXPECT_TRUE(contains(result.out, "  " + (tree.path() / "notaplugin.so").string() +
+                                         "\n    hint: not a plugin name"));
 
     const nlohmann::json json = runJson({"list"});
     ASSERT_EQ(json["candidates"].size(), 4u);
