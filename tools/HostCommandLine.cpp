@@ -39,8 +39,7 @@ std::string globalOptionsText() {
 }
 
 void addTimeout(CLI::App& command, HostOptions& options) {
-    command.add_option("--timeout", options.timeoutSeconds, kTimeoutHelp)
-        ->check(CLI::Range(0.01, 86400.0));
+    command.add_option("--timeout", options.timeoutSeconds, kTimeoutHelp)->type_name("SECONDS");
 }
 
 std::string versionText() {
@@ -157,7 +156,8 @@ HostCommandLine::HostCommandLine()
         ->add_option("CANDIDATE", parsed.candidate)
         ->required();
     for (CLI::App* const command : app->get_subcommands([](const CLI::App*) { return true; })) {
-        if (command->get_footer().empty() && !command->get_group().empty()) {
+        const std::string name = command->get_name();
+        if (name != "find" && name != "service" && !command->get_group().empty()) {
             command->footer(globalOptionsText());
         }
     }

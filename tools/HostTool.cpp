@@ -1,5 +1,6 @@
 #include "HostTool.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -121,8 +122,13 @@ Answer answerWithoutRegistry(const HostOptions& options) {
     return MasterDataReport::version();
 }
 
+// A day at most; throws UsageError for anything but a positive number of seconds.
 std::chrono::milliseconds timeLimit(const double seconds) {
-    return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000.0)));
+    if (!(seconds > 0.0 && seconds <= 86400.0)) {
+        throw UsageError("--timeout must be a number of seconds above 0 and up to 86400");
+    }
+    return std::chrono::milliseconds(
+        std::max<long long>(1, static_cast<long long>(std::ceil(seconds * 1000.0))));
 }
 
 }  // namespace
@@ -153,13 +159,13 @@ int HostTool::run(const int argc, const char* const* argv) {
         if (options.command == IsolatedProbe::childCommand()) {
             return IsolatedProbe::runChild(options.candidate, stderrLogger.get());
         }
+        const std::chrono::milliseconds limit = timeLimit(options.timeoutSeconds);
         const std::string directory = pluginDirectory(options);
         if (needsRegistry(options.command)) {
             CandidateFiles::checkReadable(directory);
         }
         if (options.command == "probe" || (options.command == "list" && options.isolated)) {
-            answer = IsolatedProbe(directory, timeLimit(options.timeoutSeconds), options.logLevel)
-                         .answer();
+            answer = IsolatedProbe(directory, limit, options.logLevel).answer();
         } else {
             // Removed again before the logger goes; lines written later, at library unload,
             // are not shown.

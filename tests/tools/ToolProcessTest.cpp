@@ -225,6 +225,8 @@ TEST_F(ToolOverSampleTree, ServiceOfEveryKindAsksItsObjectAndGivesItBack) {
         EXPECT_TRUE(json["inUse"]["libraryLoaded"].get<bool>());
         EXPECT_FALSE(json["released"]["libraryLoaded"].get<bool>());
         EXPECT_EQ(json["released"]["useCount"], 0);
+        EXPECT_EQ(json["inUse"]["statusName"], "GELADEN");
+        EXPECT_EQ(json["released"]["statusName"], "ENTLADEN");
     }
     const ToolResult missing = run({"service", "check", "99", "2023"});
     EXPECT_EQ(missing.exitCode, 1);
@@ -249,6 +251,11 @@ TEST_F(ToolOverSampleTree, BadArgumentsEndWithOneLineAndExitCodeTwo) {
         {"stnr", "123"},
         {"stnr"},
         {"list", "extra"},
+        {"--log", "verbose", "states"},
+        {"probe", "--timeout", "0"},
+        {"probe", "--timeout", "soon"},
+        {"list", "--isolated", "--timeout", "-1"},
+        {"probe-candidate"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string shown;
