@@ -67,6 +67,7 @@ std::string ExtensionFinder::describe(const NOlTErweiterung& erweiterung) {
 nlohmann::json ExtensionFinder::describeJson(const NOlTErweiterung& erweiterung) {
     nlohmann::json json;
     json["type"] = getErweiterungsTypName(erweiterung.getTyp());
+    json["typeWord"] = RegistryQuery::typeName(erweiterung.getTyp());
     if (NoltPlugin* const plugin = erweiterung.getPlugin()) {
         json["plugin"] = plugin->getName();
         if (plugin->getSharedLib() != nullptr) {

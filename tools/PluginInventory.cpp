@@ -161,6 +161,7 @@ Answer PluginInventory::keys() const {
         conflicts += losers.empty() ? 0 : 1;
         byReadingOrder = byReadingOrder || KeyClaims::anyByReadingOrder(losers);
         answer.json["serviceKeys"].push_back({{"type", getErweiterungsTypName(key.getTyp())},
+                                              {"typeWord", RegistryQuery::typeName(key.getTyp())},
                                               {"caseType", key.getUnterfallart().getText()},
                                               {"year", key.getVeranlagungszeitraum().getJahr()},
                                               {"plugin", holderName(holder)},
