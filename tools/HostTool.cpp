@@ -135,6 +135,16 @@ std::chrono::milliseconds timeLimit(const double seconds) {
 
 HostTool::HostTool(std::ostream& out_, std::ostream& err_) : out(out_), err(err_) {}
 
+int HostTool::fail(const std::string& reason, const int exitCode, const bool json) {
+    err << kToolName << ": " << reason << '\n';
+    // A script that asked for JSON gets JSON also when there is no answer.
+    if (json) {
+        out << jsonText({{"error", reason}, {"exitCode", exitCode}}) << '\n';
+    }
+    out.flush();
+    return exitCode;
+}
+
 int HostTool::run(const int argc, const char* const* argv) {
     Answer answer;
     bool json = false;
@@ -180,11 +190,9 @@ int HostTool::run(const int argc, const char* const* argv) {
             }
         }
     } catch (const UsageError& e) {
-        err << kToolName << ": " << e.what() << '\n';
-        return kExitUsage;
+        return fail(e.what(), kExitUsage, json);
     } catch (const std::exception& e) {
-        err << kToolName << ": " << e.what() << '\n';
-        return kExitFailed;
+        return fail(e.what(), kExitFailed, json);
     }
     if (json) {
         out << jsonText(answer.json) << '\n';

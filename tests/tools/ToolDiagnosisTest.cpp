@@ -404,6 +404,14 @@ TEST_F(ToolDiagnosis, AnUnreadableTopDirectoryIsAFailure) {
         ++failures;
     }
     EXPECT_EQ(failures, 3u) << child.output;
+
+    // Scripts that asked for JSON get JSON also then.
+    const ToolResult missing =
+        runTool(NOLT_TOOL_FILE, {"--json", "--dir", (tree.path() / "none").string(), "list"});
+    EXPECT_EQ(missing.exitCode, 2);
+    const nlohmann::json error = nlohmann::json::parse(missing.out);
+    EXPECT_EQ(error["exitCode"], 2);
+    EXPECT_TRUE(contains(error["error"], "is not a directory")) << missing.out;
 }
 
 TEST_F(ToolDiagnosis, VersionLogLevelsAndHelp) {
