@@ -1,5 +1,6 @@
 #include "CandidateReport.h"
 
+#include <algorithm>
 #include <list>
 #include <sstream>
 #include <vector>
@@ -77,7 +78,7 @@ std::string joined(const std::vector<int>& numbers) {
 void exportHint(const ExportedSymbols& exports, const std::string& name, const std::string& what,
                 std::vector<std::string>& hints) {
     const std::string hint = CandidateReport::missingExport(exports, name, what);
-    if (!hint.empty()) {
+    if (!hint.empty() && std::find(hints.begin(), hints.end(), hint) == hints.end()) {
         hints.push_back(hint);
     }
 }

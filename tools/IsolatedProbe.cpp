@@ -6,7 +6,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -19,7 +18,6 @@
 #include "CandidateFiles.h"
 #include "CandidateReport.h"
 #include "JsonText.h"
-#include "PluginFileNames.h"
 #include "PluginInventory.h"
 #include "RegistryQuery.h"
 #include "ThreadLoggerInstallation.h"
@@ -64,7 +62,12 @@ ChildReport readReport(const std::string& sent) {
         if (line.rfind(kStage, 0) == 0) {
             report.stage = line.substr(sizeof kStage - 1);
         } else if (line.rfind(kAnswer, 0) == 0) {
-            const std::size_t length = std::stoul(line.substr(sizeof kAnswer - 1));
+            const std::string digits = line.substr(sizeof kAnswer - 1);
+            if (digits.empty() || digits.size() > 9 ||
+                digits.find_first_not_of("0123456789") != std::string::npos) {
+                break;
+            }
+            const std::size_t length = std::stoul(digits);
             if (sent.size() - at < length) {
                 break;
             }
