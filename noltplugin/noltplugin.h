@@ -30,6 +30,7 @@
 #include <noltplugin/noltplugin_entry_point.h>
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/noltplugin_version.h>
+#include <noltplugin/plugin/AbgelehnterKandidat.h>
 #include <noltplugin/plugin/IPlugin.h>
 #include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>

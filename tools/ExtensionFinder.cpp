@@ -5,6 +5,7 @@
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
 
+#include "KeyClaims.h"
 #include "KeyInventory.h"
 
 namespace nolt {
@@ -66,6 +67,7 @@ std::string ExtensionFinder::describe(const NOlTErweiterung& erweiterung) {
 nlohmann::json ExtensionFinder::describeJson(const NOlTErweiterung& erweiterung) {
     nlohmann::json json;
     json["type"] = getErweiterungsTypName(erweiterung.getTyp());
+    json["typeWord"] = RegistryQuery::typeName(erweiterung.getTyp());
     if (NoltPlugin* const plugin = erweiterung.getPlugin()) {
         json["plugin"] = plugin->getName();
         if (plugin->getSharedLib() != nullptr) {
@@ -76,6 +78,20 @@ nlohmann::json ExtensionFinder::describeJson(const NOlTErweiterung& erweiterung)
         json["factory"] = service->getServiceFactoryName();
     }
     return json;
+}
+
+std::vector<KeyClaims::Loser> ExtensionFinder::otherClaims(const RegistryQuery& query,
+                                                           const bool fallback) const {
+    const KeyInventory keys(registry);
+    const KeyClaims claims(registry, keys);
+    const Veranlagungszeitraum& zeitraum =
+        fallback ? VZ_NICHT_GESETZT : query.getVeranlagungszeitraum();
+    if (query.getTyp() == NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG) {
+        return claims.losers(Verarbeitungsinformationsschluessel(
+            query.getTyp(), query.getVerfahren(), query.getDatenart(), query.getUnterfallart(),
+            zeitraum));
+    }
+    return claims.losers(ErweiterungsSchluessel(query.getTyp(), query.getUnterfallart(), zeitraum));
 }
 
 Answer ExtensionFinder::answer(const RegistryQuery& query) const {
@@ -95,6 +111,12 @@ Answer ExtensionFinder::answer(const RegistryQuery& query) const {
     if (result.fallback) {
         text << "    through the not-set period fallback: nothing is filed for year "
              << query.getVeranlagungszeitraum().getJahr() << '\n';
+    }
+    const std::vector<KeyClaims::Loser> losers = otherClaims(query, result.fallback);
+    answer.json["alsoFiledBy"] = KeyClaims::toJson(losers);
+    text << KeyClaims::toText(losers);
+    if (KeyClaims::anyByReadingOrder(losers)) {
+        text << "    (" << KeyClaims::readingOrderNote() << ")\n";
     }
     answer.text = text.str();
     return answer;

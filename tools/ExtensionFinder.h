@@ -1,13 +1,16 @@
 // The find subcommand: which extension the registry hands out for a type, case type and period,
-// and whether it came from the fallback to the not-set period. The service subcommand finds its
-// extension the same way.
+// whether it came from the fallback to the not-set period, and which other plugins filed the
+// same key and why they lost. The service subcommand finds its extension the same way.
 #ifndef NOLT_TOOLS_EXTENSIONFINDER_H
 #define NOLT_TOOLS_EXTENSIONFINDER_H
 
 #include <noltplugin/extensions/NOlTServiceErweiterung.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
+#include <vector>
+
 #include "Answer.h"
+#include "KeyClaims.h"
 #include "RegistryQuery.h"
 
 namespace nolt {
@@ -33,6 +36,9 @@ class ExtensionFinder {
     static nlohmann::json describeJson(const NOlTErweiterung& erweiterung);
 
   private:
+    // The extensions that filed the key that served, other than the one that holds it.
+    std::vector<KeyClaims::Loser> otherClaims(const RegistryQuery& query, bool fallback) const;
+
     NoltErweiterungsManager& registry;
 };
 

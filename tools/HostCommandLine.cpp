@@ -5,6 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <noltplugin/support/VersionInfo.h>
+
+#include "IsolatedProbe.h"
 #include "UsageError.h"
 
 namespace nolt {
@@ -18,13 +21,41 @@ constexpr const char kQueryFooter[] =
     "YEAR is the year of the assessment period; 0 is the not-set period.\n"
     "verarbeitung also needs --verfahren and --datenart.";
 
+constexpr char kDirHelp[] =
+    "plugin search directory, walked with all subdirectories; only it is read (default: the "
+    "directory of the framework library)";
+constexpr char kLogHelp[] =
+    "write the framework's log lines to standard error from this level on: off (default), 1 or "
+    "trace, 2 or info, 3 or warning (warnung), 4 or error (fehler); any letter case";
+constexpr char kJsonHelp[] = "answer in JSON instead of text";
+constexpr char kTimeoutHelp[] =
+    "time limit of each candidate's child process in seconds (default 10)";
+
+// The global options, for the help of every subcommand: they may stand before or after it.
+std::string globalOptionsText() {
+    return std::string("Global options (before or after the subcommand):\n") + "  --dir DIR     " +
+           kDirHelp + "\n" + "  --log LEVEL   " + kLogHelp + "\n" + "  --json        " + kJsonHelp +
+           "\n" + "  --version     the versions of the tool and the framework library";
+}
+
+void addTimeout(CLI::App& command, HostOptions& options) {
+    command.add_option("--timeout", options.timeoutSeconds, kTimeoutHelp)->type_name("SECONDS");
+}
+
+std::string versionText() {
+    const nolt::tools::LibraryVersionInfo info = nolt::plugin::getVersionInfo();
+    return "nolt-plugins " + info.getProductVersion() + " (framework library " + info.getName() +
+           ", product version " + info.getProductVersion() + ", file version " +
+           info.getFileVersion() + ")";
+}
+
 void addQueryArguments(CLI::App& command, HostOptions& options) {
     command.add_option("TYPE", options.type, "extension type")->required();
     command.add_option("CASETYPE", options.caseType, "sub-case type")->required();
     command.add_option("YEAR", options.year, "year of the assessment period")->required();
     command.add_option("--verfahren", options.verfahren, "procedure (verarbeitung only)");
     command.add_option("--datenart", options.datenart, "data type (verarbeitung only)");
-    command.footer(kQueryFooter);
+    command.footer(std::string(kQueryFooter) + "\n\n" + globalOptionsText());
 }
 
 // CLI11 messages can span lines; the tool reports bad arguments in one.
@@ -44,7 +75,7 @@ std::string oneLine(std::string text) {
 std::string unknownSubcommand(const CLI::App& app, const int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--dir" || word == "--log") {
+        if (word == "--dir" || word == "--log" || word == "--timeout") {
             ++i;
             continue;
         }
@@ -76,26 +107,33 @@ HostCommandLine::HostCommandLine()
           "Host of the noltplugin framework: finds, loads and registers the plugins of a "
           "directory tree and answers what they offer.",
           "nolt-plugins")) {
-    app->add_option("--dir", parsed.directory,
-                    "plugin search directory, walked with all subdirectories (default: the "
-                    "directory of the framework library)");
-    app->add_option("--log", parsed.logLevel,
-                    "write the framework's log lines to standard error from this level on: off "
-                    "(default), 1 or trace, 2 or info, 3 or warnung, 4 or fehler");
-    app->add_flag("--json", parsed.json, "answer in JSON instead of text");
+    app->add_option("--dir", parsed.directory, kDirHelp);
+    app->add_option("--log", parsed.logLevel, kLogHelp);
+    app->add_flag("--json", parsed.json, kJsonHelp);
+    app->set_version_flag("--version", versionText(),
+                          "the versions of the tool and the framework library");
     app->require_subcommand(1);
     app->fallthrough();
     app->footer(
         "Exit codes: 0 answered, 1 not found or failed, 2 bad arguments.\n"
         "Run 'nolt-plugins SUBCOMMAND --help' for the arguments of a subcommand.");
 
-    app->add_subcommand("list",
-                        "every candidate file found and whether it was loaded (name, versions, "
-                        "extension counts) or why not");
+    CLI::App* const list = app->add_subcommand(
+        "list",
+        "every candidate file found and whether it was loaded (name, versions, extension "
+        "counts) or why not, and the library files whose names discovery does not read");
+    list->add_flag("--isolated", parsed.isolated,
+                   "check each candidate in a child process of its own, as probe does");
+    addTimeout(*list, parsed);
+    CLI::App* const probe = app->add_subcommand(
+        "probe",
+        "check each candidate in a child process of its own with a time limit, loading it and "
+        "using each of its services once: loaded, refused, crashed, exited or hung");
+    addTimeout(*probe, parsed);
     app->add_subcommand("show", "the text form of every loaded plugin");
     app->add_subcommand("keys",
                         "the registered keys and the plugin that holds each, processing-"
-                        "information keys too");
+                        "information keys too, with the other plugins that filed the same key");
     addQueryArguments(
         *app->add_subcommand("find",
                              "which extension serves TYPE for CASETYPE and YEAR, and whether "
@@ -112,6 +150,17 @@ HostCommandLine::HostCommandLine()
         ->add_option("NUMBER", parsed.numbers, "tax number, 13 digits")
         ->required();
     app->add_subcommand("version", "name and versions of the framework library");
+    // Run by probe in each child process; not for people.
+    app->add_subcommand(IsolatedProbe::childCommand(), "")
+        ->group("")
+        ->add_option("CANDIDATE", parsed.candidate)
+        ->required();
+    for (CLI::App* const command : app->get_subcommands([](const CLI::App*) { return true; })) {
+        const std::string name = command->get_name();
+        if (name != "find" && name != "service" && !command->get_group().empty()) {
+            command->footer(globalOptionsText());
+        }
+    }
 }
 
 HostCommandLine::~HostCommandLine() = default;
@@ -119,6 +168,9 @@ HostCommandLine::~HostCommandLine() = default;
 bool HostCommandLine::parse(const int argc, const char* const* argv, std::ostream& out) {
     try {
         app->parse(argc, argv);
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << '\n';
+        return false;
     } catch (const CLI::CallForAllHelp&) {
         out << withLineEnd(app->help("", CLI::AppFormatMode::All));
         return false;
@@ -130,8 +182,9 @@ bool HostCommandLine::parse(const int argc, const char* const* argv, std::ostrea
         }
         const std::string unknown = unknownSubcommand(*app, argc, argv);
         if (!unknown.empty()) {
-            throw UsageError("unknown subcommand '" + unknown +
-                             "' (known: list, show, keys, find, service, states, stnr, version)");
+            throw UsageError(
+                "unknown subcommand '" + unknown +
+                "' (known: list, probe, show, keys, find, service, states, stnr, version)");
         }
         throw UsageError(oneLine(e.what()));
     }

@@ -1,26 +1,32 @@
 #include "HostTool.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <system_error>
 
 #include <noltapi/StreamLogger.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
+#include <noltplugin/support/FileSystemPath.h>
 
 #include "Answer.h"
-#include "DiscoveryRecorder.h"
+#include "CandidateFiles.h"
 #include "ExtensionFinder.h"
 #include "HostCommandLine.h"
+#include "IsolatedProbe.h"
+#include "JsonText.h"
 #include "MasterDataReport.h"
 #include "PluginInventory.h"
 #include "RegistryQuery.h"
 #include "ServiceProbe.h"
 #include "ThreadLoggerInstallation.h"
 #include "UsageError.h"
+#include "platform/DirectoryCheck.h"
 
 namespace nolt {
 namespace host {
@@ -31,32 +37,40 @@ constexpr const char kToolName[] = "nolt-plugins";
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// 0 for off; throws UsageError for anything but off, 1 to 4 and their names.
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// 0 for off; throws UsageError for anything but off, 0 to 4 and their names.
 int parseLogLevel(const std::string& text) {
     struct Level {
-        const char* number;
         const char* name;
         int value;
     };
-    static constexpr Level kLevels[] = {{"0", "off", 0},
-                                        {"1", "trace", NOLT_LOG_TRACE},
-                                        {"2", "info", NOLT_LOG_INFO},
-                                        {"3", "warnung", NOLT_LOG_WARNUNG},
-                                        {"4", "fehler", NOLT_LOG_FEHLER}};
+    static constexpr Level kLevels[] = {{"0", 0},
+                                        {"off", 0},
+                                        {"1", NOLT_LOG_TRACE},
+                                        {"trace", NOLT_LOG_TRACE},
+                                        {"2", NOLT_LOG_INFO},
+                                        {"info", NOLT_LOG_INFO},
+                                        {"3", NOLT_LOG_WARNUNG},
+                                        {"warnung", NOLT_LOG_WARNUNG},
+                                        {"warning", NOLT_LOG_WARNUNG},
+                                        {"4", NOLT_LOG_FEHLER},
+                                        {"fehler", NOLT_LOG_FEHLER},
+                                        {"error", NOLT_LOG_FEHLER}};
+    const std::string lower = lowerAscii(text);
     for (const Level& level : kLevels) {
-        if (text == level.number || text == level.name) {
+        if (lower == level.name) {
             return level.value;
         }
     }
     throw UsageError("--log '" + text +
-                     "' is no log level (off, 1 trace, 2 info, 3 warnung, 4 fehler)");
-}
-
-void checkDirectory(const std::string& directory) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::path(directory), error)) {
-        throw UsageError("--dir '" + directory + "' is not a directory");
-    }
+                     "' is no log level (off, 1 trace, 2 info, 3 warning or warnung, 4 error or "
+                     "fehler)");
 }
 
 bool needsRegistry(const std::string& command) {
@@ -64,20 +78,33 @@ bool needsRegistry(const std::string& command) {
            command == "service";
 }
 
-Answer answerWithRegistry(const HostOptions& options, const DiscoveryRecorder& discovery,
-                          const std::optional<RegistryQuery>& query) {
-    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
-    if (!options.directory.empty()) {
-        registry->getPluginManager().setPluginSuchPfad(options.directory);
+std::string defaultDirectory() {
+    return nolt::util::FileSystemPath::getModuleDirectory().getCanonicalPath().getString();
+}
+
+// The directory to read, canonical: --dir, which must be a directory (a usage error otherwise),
+// or the framework library's own directory.
+std::string pluginDirectory(const HostOptions& options) {
+    if (options.directory.empty()) {
+        return defaultDirectory();
     }
+    if (!platform::isDirectory(options.directory)) {
+        throw UsageError("--dir '" + options.directory + "' is not a directory");
+    }
+    return nolt::util::FileSystemPath(options.directory).getCanonicalPath().getString();
+}
+
+Answer answerWithRegistry(const HostOptions& options, const std::string& directory,
+                          const std::optional<RegistryQuery>& query) {
+    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz(directory);
     if (options.command == "list") {
-        return PluginInventory(*registry, discovery).list();
+        return PluginInventory(*registry).list();
     }
     if (options.command == "show") {
-        return PluginInventory(*registry, discovery).show();
+        return PluginInventory(*registry).show();
     }
     if (options.command == "keys") {
-        return PluginInventory(*registry, discovery).keys();
+        return PluginInventory(*registry).keys();
     }
     if (options.command == "find") {
         return ExtensionFinder(*registry).answer(*query);
@@ -95,9 +122,28 @@ Answer answerWithoutRegistry(const HostOptions& options) {
     return MasterDataReport::version();
 }
 
+// A day at most; throws UsageError for anything but a positive number of seconds.
+std::chrono::milliseconds timeLimit(const double seconds) {
+    if (!(seconds > 0.0 && seconds <= 86400.0)) {
+        throw UsageError("--timeout must be a number of seconds above 0 and up to 86400");
+    }
+    return std::chrono::milliseconds(
+        std::max<long long>(1, static_cast<long long>(std::ceil(seconds * 1000.0))));
+}
+
 }  // namespace
 
 HostTool::HostTool(std::ostream& out_, std::ostream& err_) : out(out_), err(err_) {}
+
+int HostTool::fail(const std::string& reason, const int exitCode, const bool json) {
+    err << kToolName << ": " << reason << '\n';
+    // A script that asked for JSON gets JSON also when there is no answer.
+    if (json) {
+        out << jsonText({{"error", reason}, {"exitCode", exitCode}}) << '\n';
+    }
+    out.flush();
+    return exitCode;
+}
 
 int HostTool::run(const int argc, const char* const* argv) {
     Answer answer;
@@ -115,32 +161,41 @@ int HostTool::run(const int argc, const char* const* argv) {
         if (options.command == "find" || options.command == "service") {
             query = RegistryQuery::fromOptions(options);
         }
-        if (!options.directory.empty()) {
-            checkDirectory(options.directory);
-        }
         std::unique_ptr<nolt::tools::logging::StreamLogger> stderrLogger;
         if (logLevel != 0) {
             stderrLogger = std::make_unique<nolt::tools::logging::StreamLogger>(
                 err, static_cast<nolt_log_level_t>(logLevel));
         }
-        DiscoveryRecorder discovery(stderrLogger.get());
-        // Removed again before the loggers go; lines written later, at library unload, are not
-        // shown.
-        const ThreadLoggerInstallation installation(discovery);
+        if (options.command == IsolatedProbe::childCommand()) {
+            return IsolatedProbe::runChild(options.candidate, stderrLogger.get());
+        }
+        const std::chrono::milliseconds limit = timeLimit(options.timeoutSeconds);
+        const std::string directory = pluginDirectory(options);
         if (needsRegistry(options.command)) {
-            answer = answerWithRegistry(options, discovery, query);
+            CandidateFiles::checkReadable(directory);
+        }
+        if (options.command == "probe" || (options.command == "list" && options.isolated)) {
+            answer = IsolatedProbe(directory, limit, options.logLevel).answer();
         } else {
-            answer = answerWithoutRegistry(options);
+            // Removed again before the logger goes; lines written later, at library unload,
+            // are not shown.
+            std::unique_ptr<ThreadLoggerInstallation> installation;
+            if (stderrLogger != nullptr) {
+                installation = std::make_unique<ThreadLoggerInstallation>(*stderrLogger);
+            }
+            if (needsRegistry(options.command)) {
+                answer = answerWithRegistry(options, directory, query);
+            } else {
+                answer = answerWithoutRegistry(options);
+            }
         }
     } catch (const UsageError& e) {
-        err << kToolName << ": " << e.what() << '\n';
-        return kExitUsage;
+        return fail(e.what(), kExitUsage, json);
     } catch (const std::exception& e) {
-        err << kToolName << ": " << e.what() << '\n';
-        return kExitFailed;
+        return fail(e.what(), kExitFailed, json);
     }
     if (json) {
-        out << answer.json.dump(2) << '\n';
+        out << jsonText(answer.json) << '\n';
     } else {
         out << answer.text;
     }

@@ -5,6 +5,7 @@
 #define NOLT_TOOLS_HOSTTOOL_H
 
 #include <iosfwd>
+#include <string>
 
 namespace nolt {
 namespace host {
@@ -15,6 +16,10 @@ class HostTool {
     int run(int argc, const char* const* argv);
 
   private:
+    // The one line on standard error, and with --json an object {"error", "exitCode"} on
+    // standard output; returns the exit code.
+    int fail(const std::string& reason, int exitCode, bool json);
+
     std::ostream& out;
     std::ostream& err;
 };

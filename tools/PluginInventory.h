@@ -1,28 +1,33 @@
-// Answers of the list, show and keys subcommands: the candidates that discovery found with the
-// outcome of each, the text form of every loaded plugin, and the registered keys with their
-// holders.
+// Answers of the list, show and keys subcommands: every library file of the plugin directory
+// with what became of it (loaded, or why not, with hints; library files whose names discovery
+// passes over), the text form of every loaded plugin, and the registered keys with their
+// holders and the plugins that filed the same key and lost.
 #ifndef NOLT_TOOLS_PLUGININVENTORY_H
 #define NOLT_TOOLS_PLUGININVENTORY_H
 
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
 #include "Answer.h"
-#include "DiscoveryRecorder.h"
+#include "CandidateFiles.h"
 
 namespace nolt {
 namespace host {
 
 class PluginInventory {
   public:
-    PluginInventory(NoltErweiterungsManager& registry, const DiscoveryRecorder& discovery);
+    explicit PluginInventory(NoltErweiterungsManager& registry);
 
+    // Throws std::runtime_error when the plugin directory cannot be read.
     Answer list() const;
     Answer show() const;
     Answer keys() const;
 
+    // The part of list and probe about files that are no candidates, and the walk's failures:
+    // JSON fields "notCandidates", "acceptedNames" and "walkErrors", and their lines.
+    static void describeOthers(const CandidateFiles& files, Answer& answer, std::string& text);
+
   private:
     NoltErweiterungsManager& registry;
-    const DiscoveryRecorder& discovery;
 };
 
 }  // namespace host

@@ -10,6 +10,8 @@
 #include <noltplugin/extensions/IVerarbeitungsinformationsservice.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 
+#include "CandidateReport.h"
+#include "ExportedSymbols.h"
 #include "ExtensionFinder.h"
 
 namespace nolt {
@@ -39,9 +41,25 @@ std::string stateText(const PluginState& state) {
            std::to_string(state.status) + ", use count " + std::to_string(state.useCount);
 }
 
+const char* statusName(const int status) {
+    switch (status) {
+        case NOLT_PLUGIN_STATUS_NEU:
+            return "NEU";
+        case NOLT_PLUGIN_STATUS_GELADEN:
+            return "GELADEN";
+        case NOLT_PLUGIN_STATUS_ENTLADEN:
+            return "ENTLADEN";
+        case NOLT_PLUGIN_STATUS_AKTIV:
+            return "AKTIV";
+        default:
+            return "?";
+    }
+}
+
 nlohmann::json stateJson(const PluginState& state) {
     return {{"libraryLoaded", state.libraryLoaded},
             {"status", state.status},
+            {"statusName", statusName(state.status)},
             {"useCount", state.useCount}};
 }
 
@@ -155,8 +173,18 @@ Answer ServiceProbe::answer(const RegistryQuery& query) const {
         answer.json["service"] = nullptr;
         answer.json["after"] = stateJson(after);
         text << "fetched:  no service object (the factory " << erweiterung.getServiceFactoryName()
-             << " gave none)\n"
-             << "after:    " << stateText(after) << '\n';
+             << " gave none)\n";
+        const std::string hint =
+            plugin.getSharedLib() == nullptr
+                ? std::string()
+                : CandidateReport::missingExport(
+                      ExportedSymbols::ofFile(plugin.getSharedLib()->getName().getString()),
+                      erweiterung.getServiceFactoryName(), "the factory");
+        if (!hint.empty()) {
+            answer.json["hint"] = hint;
+            text << "    hint: " << hint << '\n';
+        }
+        text << "after:    " << stateText(after) << '\n';
         answer.text = text.str();
         answer.exitCode = 1;
         return answer;

@@ -6,11 +6,13 @@
 #include <new>
 #include <utility>
 
+#include <noltapi/NoltPluginInitException.h>
 #include <noltapi/SharedLib.h>
 #include <noltplugin/domain/LowerCase.h>
 #include <noltplugin/plugin/AbbauSpur.h>
 #include <noltplugin/plugin/IPluginRuecknahme.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
+#include <noltplugin/plugin/PluginLoaderException.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/LogLine.h>
@@ -66,6 +68,32 @@ std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& v
     return ergebnis;
 }
 
+constexpr char kNichtGeladen[] = "NOlTPluginManager: Plugin nicht geladen: ";
+
+// The kind of a failure that the loader (or code it ran) raised.
+nolt_ablehnung_t ablehnungsArt(const std::exception& fehler) {
+    if (const auto* const loader = dynamic_cast<const PluginLoaderException*>(&fehler)) {
+        switch (loader->getArt()) {
+            case UNGUELTIGE_PLUGIN_VERSION:
+                return NOLT_ABLEHNUNG_PLUGINVERSION;
+            case STRUKTUR_FEHLER:
+                return NOLT_ABLEHNUNG_EINSPRUNGPUNKT;
+            case BIBLIOTHEK_FEHLER:
+                return NOLT_ABLEHNUNG_BIBLIOTHEK;
+        }
+        return NOLT_ABLEHNUNG_SONSTIGE;
+    }
+    if (const auto* const init =
+            dynamic_cast<const nolt::exception::NoltPluginInitException*>(&fehler)) {
+        if (init->getFehlercode() == NOLT_FEHLER_PLUGIN_INITIALISIERUNG) {
+            return NOLT_ABLEHNUNG_INITIALISIERUNG;
+        }
+        if (init->getFehlercode() == NOLT_FEHLER_PLUGIN_VERSION) {
+            return NOLT_ABLEHNUNG_PRODUKTVERSION;
+        }
+    }
+    return NOLT_ABLEHNUNG_SONSTIGE;
+}
 std::string moduleDirectory() {
     return nolt::util::FileSystemPath::getModuleDirectory().getCanonicalPath().getString();
 }
@@ -285,8 +313,26 @@ std::vector<nolt::tools::LibraryVersionInfo> NOlTPluginManager::getPluginVersion
     return result;
 }
 
+std::vector<AbgelehnterKandidat> NOlTPluginManager::getAbgelehnteKandidaten() const {
+    return abgelehnteKandidaten;
+}
+
+void NOlTPluginManager::merkeAbgelehnt(const std::string& pfad, const nolt_ablehnung_t art,
+                                       const char* const kopf, const char* const text) noexcept {
+    try {
+        AbgelehnterKandidat eintrag{pfad, art, std::string()};
+        if (text != nullptr) {
+            eintrag.meldung.append(kopf).append(text);
+        }
+        abgelehnteKandidaten.push_back(std::move(eintrag));
+    } catch (...) {
+        // Out of memory: the entry is lost, the failure itself still reaches the caller.
+    }
+}
+
 bool NOlTPluginManager::ladePlugins() {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugins");
+    abgelehnteKandidaten.clear();
     return ladePluginsRekursiv(pluginSuchPfad);
 }
 
@@ -315,8 +361,18 @@ void NOlTPluginManager::testPruefeSpeichermangel(const TestLadeschritt schritt) 
 bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugin");
     nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Lese Bibliothek: ", pfad);
-    testPruefeSpeichermangel(TestLadeschritt::handleErzeugen);
-    auto lib = std::make_unique<nolt::tools::SharedLib>(nolt::util::FileSystemPath(pfad), false);
+    std::unique_ptr<nolt::tools::SharedLib> lib;
+    try {
+        testPruefeSpeichermangel(TestLadeschritt::handleErzeugen);
+        lib = std::make_unique<nolt::tools::SharedLib>(nolt::util::FileSystemPath(pfad), false);
+    } catch (const std::bad_alloc&) {
+        // Leaves discovery without a line of its own.
+        merkeAbgelehnt(pfad, NOLT_ABLEHNUNG_SPEICHERMANGEL, nullptr, nullptr);
+        throw;
+    } catch (...) {
+        merkeAbgelehnt(pfad, NOLT_ABLEHNUNG_SONSTIGE, nullptr, nullptr);
+        throw;
+    }
 
     std::unique_ptr<NoltPlugin> record;
     NoltPlugin* angehaengt = nullptr;
@@ -345,8 +401,9 @@ bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
             record = NOlTPluginLoader::loadPlugin(std::move(lib));
         }
         if (record == nullptr) {
-            nolt::util::logLine(NOLT_LOG_FEHLER, "NOlTPluginManager: Plugin nicht geladen: ",
-                                "Die Bibliothek meldet keine Pluginversion");
+            constexpr char kKeineVersion[] = "Die Bibliothek meldet keine Pluginversion";
+            nolt::util::logLine(NOLT_LOG_FEHLER, kNichtGeladen, kKeineVersion);
+            merkeAbgelehnt(pfad, NOLT_ABLEHNUNG_KEINE_PLUGINVERSION, kNichtGeladen, kKeineVersion);
             return false;
         }
         testPruefeSpeichermangel(TestLadeschritt::nachDemLoader);
@@ -359,18 +416,26 @@ bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
         nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Plugin erfolgreich geladen");
         return true;
     } catch (const std::bad_alloc&) {
-        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER,
-                                    "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig "
-                                    "Arbeitsspeicher.");
+        constexpr char kSpeichermangel[] =
+            "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig Arbeitsspeicher.";
+        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER, kSpeichermangel);
         aufraeumen();
+        merkeAbgelehnt(pfad, NOLT_ABLEHNUNG_SPEICHERMANGEL, kSpeichermangel, "");
         throw;
     } catch (const std::exception& e) {
-        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER,
-                                    "NOlTPluginManager: Plugin nicht geladen: ", e.what());
+        const char* const text = e.what() != nullptr ? e.what() : "";
+        nolt::util::logLineNoexcept(NOLT_LOG_FEHLER, kNichtGeladen, text);
+        // Once the record is in the list, only an observer can have failed.
+        const nolt_ablehnung_t art =
+            angehaengt != nullptr ? NOLT_ABLEHNUNG_OBSERVER : ablehnungsArt(e);
         aufraeumen();
+        merkeAbgelehnt(pfad, art, kNichtGeladen, text);
         return false;
     } catch (...) {
         aufraeumen();
+        merkeAbgelehnt(pfad,
+                       angehaengt != nullptr ? NOLT_ABLEHNUNG_OBSERVER : NOLT_ABLEHNUNG_SONSTIGE,
+                       nullptr, nullptr);
         throw;
     }
 }

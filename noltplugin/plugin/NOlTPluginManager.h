@@ -24,6 +24,7 @@
 
 #include <noltapi/LibraryVersionInfo.h>
 #include <noltplugin/noltplugin_export.h>
+#include <noltplugin/plugin/AbgelehnterKandidat.h>
 #include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 
@@ -54,6 +55,9 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     std::list<NoltPlugin*> getRegistriertePlugins() const;
     // Name, product and file version of every plugin; with nurAktive only of those in use.
     std::vector<nolt::tools::LibraryVersionInfo> getPluginVersionInfos(bool nurAktive) const;
+    // The candidates of the last discovery that were not loaded, in the order they were read;
+    // replaced when plugins are loaded anew.
+    std::vector<AbgelehnterKandidat> getAbgelehnteKandidaten() const;
 
   protected:
     // Searches the directory of the framework library's own file.
@@ -117,10 +121,16 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     // that implement IPluginRuecknahme hear pluginZurueckgenommen, the others pluginZerstoert.
     void nimmZurueck(NoltPlugin* plugin, std::size_t anzahl) noexcept;
     void testPruefeSpeichermangel(TestLadeschritt schritt);
+    // Records a candidate that was not loaded, with kopf and text joined as the line that was
+    // logged (no text: none was). Never throws: an entry that cannot be made for lack of memory
+    // is left out.
+    void merkeAbgelehnt(const std::string& pfad, nolt_ablehnung_t art, const char* kopf,
+                        const char* text) noexcept;
 
     std::list<std::unique_ptr<NoltPlugin>> registriertePlugins;
     std::vector<IPluginObserver*> observers;
     std::string pluginSuchPfad;
+    std::vector<AbgelehnterKandidat> abgelehnteKandidaten;
     TestLadeschritt testSpeichermangelBei = TestLadeschritt::keiner;
     mutable std::atomic<std::int32_t> laufendeAufrufe{0};
 };

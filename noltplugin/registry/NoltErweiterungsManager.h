@@ -56,7 +56,8 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     // Like getInstanz(), but a registry created by this call searches suchPfad (made canonical)
     // and never reads the library's own directory; when the registry exists already, its plugin
     // manager's setPluginSuchPfad(suchPfad) is called and the registry returned. A path that
-    // cannot be made canonical throws NoltException.
+    // cannot be made canonical throws NoltException; a registry that did not exist then does not
+    // exist afterwards either.
     static NoltErweiterungsManager* getInstanz(const std::string& suchPfad);
 
     NOlTPluginManager& getPluginManager();

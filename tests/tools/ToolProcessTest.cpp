@@ -86,7 +86,10 @@ TEST_F(ToolOverSampleTree, ListShowsEveryCandidateWithItsOutcome) {
     EXPECT_TRUE(contains(result.out, "loaded      noltdruck"));
     EXPECT_TRUE(contains(result.out, "not loaded  " + junk + "\n    reason: "));
     EXPECT_TRUE(contains(result.out, "4 candidates, 3 loaded, 1 not loaded"));
-    EXPECT_FALSE(contains(result.out, "notaplugin"));
+    // A library under another name is no candidate; list names it apart.
+    EXPECT_FALSE(contains(result.out, "loaded      notaplugin"));
+    EXPECT_TRUE(contains(result.out, "  " + (tree.path() / "notaplugin.so").string() +
+                                         "\n    hint: not a plugin name"));
 
     const nlohmann::json json = runJson({"list"});
     ASSERT_EQ(json["candidates"].size(), 4u);
@@ -227,6 +230,8 @@ TEST_F(ToolOverSampleTree, ServiceOfEveryKindAsksItsObjectAndGivesItBack) {
         EXPECT_TRUE(json["inUse"]["libraryLoaded"].get<bool>());
         EXPECT_FALSE(json["released"]["libraryLoaded"].get<bool>());
         EXPECT_EQ(json["released"]["useCount"], 0);
+        EXPECT_EQ(json["inUse"]["statusName"], "GELADEN");
+        EXPECT_EQ(json["released"]["statusName"], "ENTLADEN");
     }
     const ToolResult missing = run({"service", "check", "99", "2023"});
     EXPECT_EQ(missing.exitCode, 1);
@@ -251,6 +256,11 @@ TEST_F(ToolOverSampleTree, BadArgumentsEndWithOneLineAndExitCodeTwo) {
         {"stnr", "123"},
         {"stnr"},
         {"list", "extra"},
+        {"--log", "verbose", "states"},
+        {"probe", "--timeout", "0"},
+        {"probe", "--timeout", "soon"},
+        {"list", "--isolated", "--timeout", "-1"},
+        {"probe-candidate"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string shown;

@@ -1,0 +1,445 @@
+// Runs the built host tool over temporary trees of real fixture libraries and checks how it
+// answers "why is my plugin not used?": the isolated probe of plugins that crash, exit or hang,
+// the framework's reasons with the tool's hints, library files whose names discovery passes
+// over, key conflicts, valid JSON whatever bytes a path holds, and the command line. Runs on both
+// legs; the cases whose logic does not depend on the platform run on Linux only, since every
+// tool start under Wine costs a good part of a second.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ToolRun.h"
+#include "testkit/LibrarySuffix.h"
+#include "testkit/NativeStyle.h"
+#include "testkit/TempDir.h"
+#include "testkit/UnprivilegedRun.h"
+
+namespace nolt {
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSuffix = kLibrarySuffix;
+constexpr char kLinuxOnly[] = "the same on both platforms; runs on the Linux leg";
+
+bool contains(const std::string& text, const std::string& piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+std::string joined(const nlohmann::json& lines) {
+    std::string text;
+    for (const nlohmann::json& line : lines) {
+        text += line.get<std::string>() + "\n";
+    }
+    return text;
+}
+
+// The entries of a list or probe answer by the leaf directory of their path ("d3/noltcheck.so"
+// gives "d3").
+std::map<std::string, nlohmann::json> byDirectory(const nlohmann::json& answer) {
+    std::map<std::string, nlohmann::json> result;
+    for (const nlohmann::json& entry : answer["candidates"]) {
+        const std::string path = entry["path"].get<std::string>();
+        result[fs::u8path(path).parent_path().filename().u8string()] = entry;
+    }
+    return result;
+}
+
+class ToolDiagnosis : public ::testing::Test {
+  protected:
+    // Copies a built library into the tree under a relative path (with / separators).
+    fs::path install(const fs::path& library, const std::string& relative) const {
+        const fs::path to = tree.path() / fs::u8path(relative);
+        fs::create_directories(to.parent_path());
+        fs::copy_file(library, to);
+        return to;
+    }
+    static fs::path fixture(const std::string& variant) {
+        return fs::u8path(NOLT_FIXTURE_DIR) / ("fixture_" + variant + kSuffix);
+    }
+    static fs::path hostile(const std::string& variant) {
+        return fs::u8path(NOLT_HOSTILE_FIXTURE_DIR) / ("hostile_" + variant + kSuffix);
+    }
+    static fs::path sample(const std::string& stem) {
+        return fs::u8path(NOLT_SAMPLE_DIR) / (stem + kSuffix);
+    }
+
+    ToolResult run(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"--dir", tree.path().u8string()});
+        return runTool(NOLT_TOOL_FILE, arguments);
+    }
+    nlohmann::json runJson(std::vector<std::string> arguments, const int exitCode = 0) const {
+        arguments.insert(arguments.begin(), "--json");
+        const ToolResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
+        return nlohmann::json::parse(result.out);
+    }
+
+    TempDir tree;
+};
+
+// A plugin that crashes, exits or never returns in each of the three places takes only its own
+// child process down; the good plugin and the file that is no library beside them are reported
+// as list reports them.
+TEST_F(ToolDiagnosis, ProbeReportsEveryCandidateWhateverItDoes) {
+    const struct {
+        const char* variant;
+        const char* outcome;
+        const char* stage;
+    } cases[] = {
+        {"crash_in_types", "crashed", "load"}, {"exit_in_types", "exited", "load"},
+        {"hang_in_types", "hung", "load"},     {"crash_in_init", "crashed", "load"},
+        {"exit_in_init", "exited", "load"},    {"hang_in_init", "hung", "load"},
+        {"crash_in_load", "crashed", "use"},   {"exit_in_load", "exited", "use"},
+        {"hang_in_load", "hung", "use"},
+    };
+    for (const auto& c : cases) {
+        install(hostile(c.variant), std::string(c.variant) + "/noltcheck" + kSuffix);
+    }
+    install(sample("noltcheck"), "good/noltcheck" + kSuffix);
+    tree.writeFile("text/noltdruck" + kSuffix, "no library\n");
+
+    const nlohmann::json answer = runJson({"probe", "--timeout", "1"});
+    const std::map<std::string, nlohmann::json> entries = byDirectory(answer);
+    ASSERT_EQ(entries.size(), std::size(cases) + 2) << answer.dump(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const nlohmann::json& entry = entries.at(c.variant);
+        EXPECT_EQ(entry["outcome"], c.outcome) << entry.dump(2);
+        EXPECT_FALSE(entry["loaded"].get<bool>());
+        EXPECT_EQ(entry["stage"].get<std::string>().rfind(c.stage, 0), 0u) << entry["stage"];
+        const std::string outcome = c.outcome;
+        if (outcome == "crashed") {
+            // SIGSEGV, or the access violation of Windows.
+            EXPECT_EQ(entry["code"], kWindows ? 0xC0000005u : 11u);
+            EXPECT_TRUE(contains(entry["reason"], kWindows ? "0xC0000005" : "SIGSEGV"))
+                << entry["reason"];
+        } else if (outcome == "exited") {
+            EXPECT_EQ(entry["status"], std::string(c.variant) == "exit_in_load" ? 0 : 3);
+        } else {
+            EXPECT_EQ(entry["timeoutSeconds"], 1.0);
+            EXPECT_TRUE(contains(entry["reason"], "killed")) << entry["reason"];
+        }
+    }
+    const nlohmann::json& good = entries.at("good");
+    EXPECT_EQ(good["outcome"], "loaded");
+    EXPECT_EQ(good["name"], "noltcheck");
+    ASSERT_EQ(good["services"].size(), 2u);
+    EXPECT_TRUE(good["services"][0]["object"].get<bool>());
+    EXPECT_EQ(entries.at("text")["outcome"], "refused");
+    EXPECT_EQ(entries.at("text")["kind"], "no library");
+    EXPECT_EQ(answer["counts"],
+              (nlohmann::json{
+                  {"loaded", 1}, {"refused", 1}, {"crashed", 3}, {"exited", 3}, {"hung", 3}}));
+
+    if (!kWindows) {
+        const ToolResult text = run({"list", "--isolated", "--timeout", "0.5"});
+        EXPECT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_TRUE(contains(text.out,
+                             "11 candidates, each in a process of its own: 1 loaded, 1 "
+                             "refused, 3 crashed, 3 exited, 3 hung"))
+            << text.out;
+        EXPECT_TRUE(contains(text.out, "crashed     " +
+                                           (tree.path() / "crash_in_init/noltcheck.so").string() +
+                                           "\n    reason: crashed with signal 11 (SIGSEGV) while "
+                                           "loading it"))
+            << text.out;
+        EXPECT_TRUE(contains(text.out, "no answer within 0.5 s while using its check service"))
+            << text.out;
+    }
+}
+
+// After each of the framework's German texts, the tool says in its own words what to change.
+TEST_F(ToolDiagnosis, ListAddsHintsAfterTheFrameworksReasons) {
+    const struct {
+        fs::path library;
+        const char* directory;
+        const char* kind;
+        std::string hint;
+    } cases[] = {
+        {fixture("types_1_2"), "types", "wrong plugin version",
+         "listed the plugin interface versions 1, 2; the framework accepts version 1 only"},
+        {fixture("version_38_4_2_1"), "version", "version mismatch",
+         "plugins must carry the product version 38, 4, 2, 0 (the core version)"},
+        {fixture("init_false"), "false", "init failed", "nolt_plugin_initialize returned false"},
+        {fixture("init_missing"), "missing", "init failed",
+         "the library does not export the initialisation function nolt_plugin_initialize"},
+        {fixture("types_none"), "none", "no plugin version", "append NOLT_PLUGIN_VERSION_1 once"},
+        {hostile("mangled_get_types"), "mangled", "no entry point",
+         "only as the C++ symbol \"_ZN11misbehaving21nolt_plugin_get_types"},
+    };
+    for (const auto& c : cases) {
+        install(c.library, std::string(c.directory) + "/noltcheck" + kSuffix);
+    }
+    install(hostile("mangled_factory"), "factory/noltcheck" + kSuffix);
+    tree.writeFile("text/noltcheck" + kSuffix, "no library\n");
+
+    const std::map<std::string, nlohmann::json> entries = byDirectory(runJson({"list"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory);
+        const nlohmann::json& entry = entries.at(c.directory);
+        EXPECT_EQ(entry["outcome"], "refused");
+        EXPECT_EQ(entry["kind"], c.kind);
+        // The framework's own line comes first, unchanged.
+        EXPECT_EQ(entry["reason"].get<std::string>().rfind("NOlTPluginManager: Plugin nicht "
+                                                           "geladen: ",
+                                                           0),
+                  0u);
+        EXPECT_TRUE(contains(joined(entry["hints"]), c.hint)) << entry.dump(2);
+    }
+    const nlohmann::json& factory = entries.at("factory");
+    EXPECT_EQ(factory["outcome"], "loaded");
+    EXPECT_TRUE(contains(joined(factory["hints"]),
+                         "exports the check factory nolt_plugin_get_check_service only as the C++ "
+                         "symbol \"_Z29nolt_plugin_get_check_servicev\": declare it extern \"C\""))
+        << factory.dump(2);
+    const nlohmann::json& text = entries.at("text");
+    EXPECT_EQ(text["kind"], "no library");
+    if (kWindows) {
+        // The system's message names its file as %1; the hint fills it in.
+        EXPECT_TRUE(contains(text["reason"], "%1")) << text["reason"];
+        EXPECT_TRUE(contains(joined(text["hints"]), "text\\noltcheck.dll")) << text.dump(2);
+    }
+}
+
+TEST_F(ToolDiagnosis, ListNamesTheLibraryFilesDiscoveryPassesOver) {
+    if (kWindows) {
+        GTEST_SKIP() << kLinuxOnly;
+    }
+    const fs::path good = fixture("good");
+    const std::vector<std::string> accepted = {"noltcheck",        "noltfeldinfo", "noltdruck",
+                                               "noltverarbeitung", "noltlohn",     "noltbilanz",
+                                               "noltumsatz"};
+    for (const std::string& stem : accepted) {
+        install(good, "accepted/" + stem + kSuffix);
+    }
+    install(good, "mixed/NoltCheck.SO");
+    const std::map<std::string, std::string> passedOver = {
+        {"libnoltumsatz.so", "drop the \"lib\" prefix: name it noltumsatz.so"},
+        {"noltumsatz.so.1", "drop the version suffix \".1\": name it noltumsatz.so"},
+        {"libnoltcheck.so.2.0",
+         "drop the \"lib\" prefix and the version suffix \".2.0\": name "
+         "it noltcheck.so"},
+        {"myplugin.so", "not a plugin name"},
+        {"noltcheck2.so", "not a plugin name"}};
+    for (const auto& [name, hint] : passedOver) {
+        install(good, "other/" + name);
+    }
+    tree.writeFile("other/readme.txt", "not a library\n");
+
+    const nlohmann::json answer = runJson({"list"});
+    EXPECT_EQ(answer["candidates"].size(), accepted.size() + 1);
+    for (const nlohmann::json& entry : answer["candidates"]) {
+        EXPECT_EQ(entry["outcome"], "loaded") << entry.dump(2);
+    }
+    std::map<std::string, std::string> reported;
+    for (const nlohmann::json& entry : answer["notCandidates"]) {
+        reported[fs::path(entry["path"].get<std::string>()).filename().string()] =
+            entry["hint"].get<std::string>();
+    }
+    ASSERT_EQ(reported.size(), passedOver.size()) << answer["notCandidates"].dump(2);
+    for (const auto& [name, hint] : passedOver) {
+        EXPECT_TRUE(contains(reported[name], hint)) << name << ": " << reported[name];
+    }
+    EXPECT_EQ(answer["acceptedNames"].size(), accepted.size());
+
+    const ToolResult text = run({"list"});
+    EXPECT_TRUE(contains(text.out, "Library files that discovery does not read")) << text.out;
+    EXPECT_TRUE(contains(text.out,
+                         "Accepted names, in any letter case: noltcheck.so, "
+                         "noltfeldinfo.so"))
+        << text.out;
+}
+
+// Two copies of the same plugins file the same keys at the same product version: the one read
+// first holds each key, and keys and find name the other with the reason.
+TEST_F(ToolDiagnosis, KeysAndFindNameThePluginsThatFiledTheSameKey) {
+    install(sample("noltcheck"), "a/noltcheck" + kSuffix);
+    install(sample("noltcheck"), "b/noltcheck" + kSuffix);
+    install(sample("noltverarbeitung"), "a/noltverarbeitung" + kSuffix);
+    install(sample("noltverarbeitung"), "b/noltverarbeitung" + kSuffix);
+    install(sample("noltdruck"), "a/noltdruck" + kSuffix);
+
+    const nlohmann::json keys = runJson({"keys"});
+    bool sawCheck = false;
+    for (const nlohmann::json& key : keys["serviceKeys"]) {
+        const nlohmann::json& others = key["alsoFiledBy"];
+        if (key["type"] == "NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG") {
+            EXPECT_TRUE(others.empty()) << key.dump(2);
+            continue;
+        }
+        ASSERT_EQ(others.size(), 1u) << key.dump(2);
+        EXPECT_EQ(others[0]["plugin"], "noltcheck");
+        EXPECT_TRUE(others[0]["byReadingOrder"].get<bool>());
+        EXPECT_TRUE(contains(others[0]["reason"], "equal product version 38, 4, 2, 0, read later"))
+            << others[0]["reason"];
+        EXPECT_TRUE(contains(others[0]["reason"],
+                             "order in which the file system lists the "
+                             "directory"));
+        sawCheck = sawCheck || key["type"] == "NOLT_CHECK_SERVICE_ERWEITERUNG";
+    }
+    EXPECT_TRUE(sawCheck);
+    for (const nlohmann::json& key : keys["processingKeys"]) {
+        ASSERT_EQ(key["alsoFiledBy"].size(), 1u) << key.dump(2);
+        EXPECT_TRUE(contains(key["alsoFiledBy"][0]["reason"], "compare no versions"));
+    }
+    EXPECT_EQ(keys["conflicts"], 8 + 4 + 3);
+    if (kWindows) {
+        return;
+    }
+
+    const nlohmann::json found = runJson({"find", "check", "12", "2022"});
+    ASSERT_EQ(found["alsoFiledBy"].size(), 1u) << found.dump(2);
+    // The holder and the other are the two copies, in whichever order the walk read them.
+    const std::string holder = found["extension"]["library"].get<std::string>();
+    const std::string other = found["alsoFiledBy"][0]["library"].get<std::string>();
+    EXPECT_NE(holder, other);
+    const nlohmann::json list = runJson({"list"});
+    std::vector<std::string> checkOrder;
+    for (const nlohmann::json& entry : list["candidates"]) {
+        if (entry["name"] == "noltcheck") {
+            checkOrder.push_back(entry["path"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(checkOrder, (std::vector<std::string>{holder, other}));
+    const ToolResult text = run({"find", "check", "12", "2022"});
+    EXPECT_TRUE(contains(text.out, "    also filed by noltcheck (" + other +
+                                       "): equal product version 38, 4, 2, 0, read later\n"))
+        << text.out;
+    EXPECT_TRUE(contains(run({"keys"}).out, "15 keys were filed by more than one extension"));
+}
+
+// A path or argument that is not UTF-8 on Linux, or an umlaut on Windows where the framework's
+// texts are in the ANSI code page: --json still prints valid JSON.
+TEST_F(ToolDiagnosis, JsonIsValidWhateverBytesAPathHolds) {
+    // Latin-1 on Linux; on Windows the UTF-8 name of the file system, which the tool meets in
+    // the ANSI code page.
+    const std::string name = kWindows ? "Pr\xc3\xbc"
+                                        "fung"
+                                      : "Pr\xfc"
+                                        "fung";
+    install(sample("noltcheck"), name + "/noltcheck" + kSuffix);
+    const nlohmann::json answer = runJson({"list"});
+    ASSERT_EQ(answer["candidates"].size(), 1u);
+    const std::string path = answer["candidates"][0]["path"].get<std::string>();
+    EXPECT_TRUE(contains(path, kWindows ? "Pr\xc3\xbc"
+                                          "fung"
+                                        : "Pr\xef\xbf\xbd"
+                                          "fung"))
+        << path;
+    EXPECT_EQ(answer["candidates"][0]["outcome"], "loaded");
+    if (kWindows) {
+        return;
+    }
+    const nlohmann::json missing = runJson({"find", "check",
+                                            "M\xfc"
+                                            "ll",
+                                            "2023"},
+                                           1);
+    EXPECT_EQ(missing["query"],
+              "check M\xef\xbf\xbd"
+              "ll 2023");
+    // The text answer keeps the bytes as the file system holds them.
+    EXPECT_TRUE(contains(run({"list"}).out,
+                         "/Pr\xfc"
+                         "fung/noltcheck.so"));
+}
+
+TEST_F(ToolDiagnosis, OnlyTheGivenDirectoryIsRead) {
+    if (kWindows) {
+        GTEST_SKIP() << kLinuxOnly;
+    }
+    install(sample("noltcheck"), "noltcheck" + kSuffix);
+    const ToolResult result = run({"--log", "info", "list"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string search = "NOlTPluginManager: Suche Plugins im Verzeichnis: ";
+    std::size_t searches = 0;
+    for (std::size_t at = result.err.find(search); at != std::string::npos;
+         at = result.err.find(search, at + 1)) {
+        ++searches;
+    }
+    EXPECT_EQ(searches, 1u) << result.err;
+    EXPECT_TRUE(contains(result.err, search + tree.text() + "\n")) << result.err;
+    EXPECT_FALSE(contains(result.err, NOLT_SAMPLE_DIR)) << result.err;
+}
+
+// Root reads every directory, so the tool runs in a child that has given up root's privileges.
+TEST_F(ToolDiagnosis, AnUnreadableTopDirectoryIsAFailure) {
+    if (kWindows) {
+        GTEST_SKIP() << kLinuxOnly;
+    }
+    const fs::path locked = tree.makeDirectory("locked");
+    install(sample("noltcheck"), "locked/noltcheck" + kSuffix);
+    fs::permissions(locked, fs::perms::none);
+    const UnprivilegedRun child = UnprivilegedRun::of([&locked] {
+        std::string report;
+        for (const char* command : {"list", "keys", "probe"}) {
+            try {
+                const ToolResult result =
+                    runTool(NOLT_TOOL_FILE, {"--dir", locked.string(), command});
+                report += std::to_string(result.exitCode) + " " + result.out + "|" + result.err;
+            } catch (const std::exception& e) {
+                return std::string("cannot run the tool: ") + e.what();
+            }
+        }
+        return report;
+    });
+    fs::permissions(locked, fs::perms::owner_all);
+    if (!child.supported) {
+        GTEST_SKIP() << child.failure;
+    }
+    ASSERT_TRUE(child.dropped) << child.failure;
+    ASSERT_TRUE(child.completed) << child.failure;
+    const std::string failure =
+        "|nolt-plugins: cannot read the plugin directory " + locked.string() + ": ";
+    std::size_t failures = 0;
+    for (std::size_t at = child.output.find("1 " + failure); at != std::string::npos;
+         at = child.output.find("1 " + failure, at + 1)) {
+        ++failures;
+    }
+    EXPECT_EQ(failures, 3u) << child.output;
+
+    // Scripts that asked for JSON get JSON also then.
+    const ToolResult missing =
+        runTool(NOLT_TOOL_FILE, {"--json", "--dir", (tree.path() / "none").string(), "list"});
+    EXPECT_EQ(missing.exitCode, 2);
+    const nlohmann::json error = nlohmann::json::parse(missing.out);
+    EXPECT_EQ(error["exitCode"], 2);
+    EXPECT_TRUE(contains(error["error"], "is not a directory")) << missing.out;
+}
+
+TEST_F(ToolDiagnosis, VersionLogLevelsAndHelp) {
+    const ToolResult version = runTool(NOLT_TOOL_FILE, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("nolt-plugins 38, 4, 2, 0 (framework library noltplugin", 0), 0u)
+        << version.out;
+    if (kWindows) {
+        return;
+    }
+    for (const char* level : {"INFO", "Warning", "error", "Fehler", "WARNUNG", "trace", "Off"}) {
+        const ToolResult result = runTool(NOLT_TOOL_FILE, {"--log", level, "states"});
+        EXPECT_EQ(result.exitCode, 0) << level << ": " << result.err;
+    }
+    const ToolResult info = run({"--log", "Info", "list"});
+    EXPECT_TRUE(contains(info.err, "[2] NOlTPluginManager: Suche Plugins")) << info.err;
+    for (const char* command : {"list", "probe", "keys", "find", "stnr"}) {
+        const ToolResult help = runTool(NOLT_TOOL_FILE, {command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << command;
+        for (const char* option : {"--dir DIR", "--log LEVEL", "--json", "--version"}) {
+            EXPECT_TRUE(contains(help.out, option)) << command << " " << option << "\n" << help.out;
+        }
+    }
+    EXPECT_TRUE(contains(runTool(NOLT_TOOL_FILE, {"probe", "--help"}).out, "--timeout"));
+    // The child's subcommand is no part of the help.
+    EXPECT_FALSE(contains(runTool(NOLT_TOOL_FILE, {"--help"}).out, "probe-candidate"));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace nolt
