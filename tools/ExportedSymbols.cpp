@@ -86,6 +86,10 @@ bool readElf(const Image& image, std::vector<std::string>& names) {
         }
         sectionTable = offset;
     }
+    // A table entry smaller than a section header would make every index read the same bytes.
+    if (entrySize < (wide ? 64u : 40u)) {
+        return false;
+    }
     // Offset and size of a section, and the section its link names.
     const auto section = [&](const std::uint64_t index, std::uint32_t& type, std::uint64_t& offset,
                              std::uint64_t& size, std::uint32_t& link, std::uint64_t& symbolSize) {
@@ -107,6 +111,8 @@ bool readElf(const Image& image, std::vector<std::string>& names) {
         return ok;
     };
     constexpr std::uint32_t kDynamicSymbols = 11;
+    // Symbols read over all sections, so that many tables over the same bytes cannot multiply it.
+    std::uint64_t read = 0;
     for (std::uint64_t i = 0; i < sectionCount; ++i) {
         std::uint32_t type = 0;
         std::uint64_t offset = 0;
@@ -114,7 +120,8 @@ bool readElf(const Image& image, std::vector<std::string>& names) {
         std::uint32_t link = 0;
         std::uint64_t symbolSize = 0;
         if (!section(i, type, offset, size, link, symbolSize)) {
-            return false;
+            // A damaged table: the names read before the damage stand.
+            return true;
         }
         if (type != kDynamicSymbols) {
             continue;
@@ -129,7 +136,8 @@ bool readElf(const Image& image, std::vector<std::string>& names) {
             !section(link, stringType, strings, stringsSize, unusedLink, unusedSize)) {
             return true;
         }
-        const std::uint64_t count = std::min(size / symbolSize, kMaxEntries);
+        const std::uint64_t count = std::min(size / symbolSize, kMaxEntries - read);
+        read += count;
         for (std::uint64_t s = 1; s < count; ++s) {
             const std::uint64_t at = offset + s * symbolSize;
             std::uint32_t nameOffset = 0;
@@ -162,6 +170,9 @@ bool readPe(const Image& image, std::vector<std::string>& names) {
         !image.u16(optional, magic) || (magic != 0x10B && magic != 0x20B)) {
         return false;
     }
+    // The system's loader takes no more sections than this; each name is looked up through them.
+    constexpr std::uint32_t kMaxSections = 96;
+    sectionCount = std::min(sectionCount, kMaxSections);
     const std::uint64_t directories = optional + (magic == 0x10B ? 96 : 112);
     std::uint32_t exportRva = 0;
     std::uint32_t exportSize = 0;

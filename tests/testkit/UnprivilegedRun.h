@@ -33,6 +33,11 @@ struct UnprivilegedRun {
     // loaded libraries by their names. A copy that cannot be loaded fails the run.
     static UnprivilegedRun of(const std::function<std::string()>& work,
                               const std::vector<std::filesystem::path>& libraries = {});
+
+    // For work that starts a program: programs started by this process from now on look for
+    // their shared libraries in the directory first (LD_LIBRARY_PATH), so that a readable copy of
+    // a program finds readable copies of its libraries. False where that is not supported.
+    static bool searchLibrariesIn(const std::filesystem::path& directory);
 };
 
 }  // namespace test

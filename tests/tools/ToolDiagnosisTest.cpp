@@ -376,13 +376,28 @@ TEST_F(ToolDiagnosis, AnUnreadableTopDirectoryIsAFailure) {
     }
     const fs::path locked = tree.makeDirectory("locked");
     install(sample("noltcheck"), "locked/noltcheck" + kSuffix);
+    // The build tree may lie below a directory the unprivileged user cannot enter: the child runs
+    // a copy of the tool, which finds copies of its two libraries through LD_LIBRARY_PATH.
+    const fs::path copies = tree.makeDirectory("tool");
+    const fs::path tool = copies / fs::path(NOLT_TOOL_FILE).filename();
+    fs::copy_file(NOLT_TOOL_FILE, tool);
+    fs::copy_file(fs::path(NOLT_TOOL_FILE).parent_path() / ("libnoltapi" + kSuffix),
+                  copies / ("libnoltapi" + kSuffix));
+    fs::copy_file(fs::path(NOLT_SAMPLE_DIR) / ("libnoltplugin" + kSuffix),
+                  copies / ("libnoltplugin" + kSuffix));
+    fs::permissions(tree.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
     fs::permissions(locked, fs::perms::none);
-    const UnprivilegedRun child = UnprivilegedRun::of([&locked] {
+    const UnprivilegedRun child = UnprivilegedRun::of([&locked, &copies, &tool] {
+        if (!UnprivilegedRun::searchLibrariesIn(copies)) {
+            return std::string("cannot point the tool at the copies of its libraries");
+        }
         std::string report;
         for (const char* command : {"list", "keys", "probe"}) {
             try {
                 const ToolResult result =
-                    runTool(NOLT_TOOL_FILE, {"--dir", locked.string(), command});
+                    runTool(tool.string(), {"--dir", locked.string(), command});
                 report += std::to_string(result.exitCode) + " " + result.out + "|" + result.err;
             } catch (const std::exception& e) {
                 return std::string("cannot run the tool: ") + e.what();

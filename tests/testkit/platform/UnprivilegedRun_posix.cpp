@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -173,6 +174,10 @@ UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>& work,
         run.failure = run.output.empty() ? "child ended abnormally" : run.output;
     }
     return run;
+}
+
+bool UnprivilegedRun::searchLibrariesIn(const std::filesystem::path& directory) {
+    return setenv("LD_LIBRARY_PATH", directory.c_str(), 1) == 0;
 }
 
 }  // namespace test

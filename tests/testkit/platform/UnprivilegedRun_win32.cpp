@@ -10,5 +10,7 @@ UnprivilegedRun UnprivilegedRun::of(const std::function<std::string()>&,
     return run;
 }
 
+bool UnprivilegedRun::searchLibrariesIn(const std::filesystem::path&) { return false; }
+
 }  // namespace test
 }  // namespace nolt
