@@ -42,7 +42,8 @@ class EntryReader {
     const dirent64* read(std::uint32_t& errorNumber) {
         if (m_offset >= m_size) {
             if (!m_buffer) {
-                m_buffer = std::make_unique<Block[]>(kBufferSize / sizeof(Block));
+                // Not zeroed: the system writes what is read.
+                m_buffer.reset(new Block[kBufferSize / sizeof(Block)]);
             }
             const ssize_t size = getdents64(m_fd, m_buffer.get(), kBufferSize);
             if (size <= 0) {
