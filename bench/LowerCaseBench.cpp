@@ -5,7 +5,8 @@
 // ASCII there is; for lowering in place a byte loop that maps 'A' to 'Z' without a branch, which
 // the compiler vectorizes, on the same names refilled into a buffer each time, so that neither
 // side allocates. A name with Latin letters with diacritics is measured too; strcasecmp and the
-// byte loop leave those letters as they are, so there they are only a floor.
+// byte loop leave those letters as they are, so there they are only a floor. An iteration goes
+// over all pairs; the counter "names" says how many.
 #include <benchmark/benchmark.h>
 #include <strings.h>
 
@@ -104,9 +105,7 @@ void vergleich(benchmark::State& state, const std::vector<Paar>& paare, const bo
             benchmark::DoNotOptimize(ergebnis);
         }
     }
-    state.counters["ns_per_name"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * paare.size()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["names"] = static_cast<double>(paare.size());
 }
 
 void lower(benchmark::State& state, const std::vector<Paar>& paare, const bool unsere) {
@@ -124,9 +123,7 @@ void lower(benchmark::State& state, const std::vector<Paar>& paare, const bool u
             benchmark::ClobberMemory();
         }
     }
-    state.counters["ns_per_name"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * paare.size()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["names"] = static_cast<double>(paare.size());
 }
 
 void BM_Vergleich_Gleich_Unsere(benchmark::State& s) { vergleich(s, kGleich, true); }
