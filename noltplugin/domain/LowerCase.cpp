@@ -168,12 +168,12 @@ std::size_t firstMismatchInTwo(const unsigned char* const a, const unsigned char
                                const std::size_t size) {
     constexpr std::size_t k = Blocks::kSize;
     const typename Blocks::Mask head = Blocks::mismatch(Blocks::load(a), Blocks::load(b));
+    if (head != 0) {
+        return Blocks::firstMarked(head);
+    }
     const typename Blocks::Mask tail =
         Blocks::mismatch(Blocks::load(a + size - k), Blocks::load(b + size - k));
-    if ((head | tail) == 0) {
-        return size;
-    }
-    return head != 0 ? Blocks::firstMarked(head) : size - k + Blocks::firstMarked(tail);
+    return tail == 0 ? size : size - k + Blocks::firstMarked(tail);
 }
 
 // The same for size >= k: two blocks per step, then the rest as above.
