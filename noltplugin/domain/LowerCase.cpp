@@ -78,7 +78,9 @@ constexpr unsigned char lowerAscii(unsigned char byte) {
 // Runs of ASCII bytes are lowered and compared a block at a time. A block type offers: its size,
 // load and store, nonAscii (non-zero when a byte of the block is not ASCII), lower (each ASCII
 // byte lowered), differs, mismatch (non-zero when two blocks are not both ASCII or differ when
-// lowered) and firstMarked (the index of the first byte that a non-zero mismatch marks).
+// lowered), firstMarked (the index of the first byte that a non-zero mismatch marks) and order
+// (-1 or 1 as the first text is smaller or greater at that byte, when the block can tell; else
+// 0).
 
 // The bytes of a machine word at once, on every machine.
 template <typename Word>
@@ -116,6 +118,9 @@ struct WordBlocks {
             (((different & ~kHighBits) + kEveryByte * 0x7Fu) | different) & kHighBits;
         return marked | nonAscii(a | b);
     }
+    // The order of the two texts at the first byte that a non-zero mismatch marks: here always
+    // 0, left to the bytes themselves.
+    static int order(const Block, const Block, const Mask) { return 0; }
     static std::size_t firstMarked(const Mask mask) {
         // The first byte in memory is the lowest on a little-endian machine.
         const Word lowest = 1;
@@ -160,41 +165,57 @@ static_assert(wordLoweringMatchesBytes<std::uint64_t>() &&
 using LongWords = WordBlocks<std::uint64_t>;
 using ShortWords = WordBlocks<std::uint32_t>;
 
-// The index of the first byte of the two texts, size bytes long, that is not ASCII in both or
-// that differs when lowered; size when there is none. For k <= size <= 2k, with k the block size:
-// the block at the start and the one at the end, which may overlap.
+// Where two texts first part: the index of the first byte that is not ASCII in both or that
+// differs when lowered (the size when there is none), and their order there when the block that
+// found it could tell it (else 0: the bytes from there on decide).
+struct Mismatch {
+    std::size_t index;
+    int order;
+};
+
+// The mismatch, if any, of the blocks at a and b, at the offset of those blocks.
 template <typename Blocks>
-std::size_t firstMismatchInTwo(const unsigned char* const a, const unsigned char* const b,
-                               const std::size_t size) {
-    constexpr std::size_t k = Blocks::kSize;
-    const typename Blocks::Mask head = Blocks::mismatch(Blocks::load(a), Blocks::load(b));
-    if (head != 0) {
-        return Blocks::firstMarked(head);
+[[gnu::always_inline]] inline bool blockMismatch(const unsigned char* const a,
+                                                 const unsigned char* const b,
+                                                 const std::size_t offset, Mismatch& found) {
+    const typename Blocks::Block x = Blocks::load(a + offset);
+    const typename Blocks::Block y = Blocks::load(b + offset);
+    const typename Blocks::Mask mask = Blocks::mismatch(x, y);
+    if (mask == 0) {
+        return false;
     }
-    const typename Blocks::Mask tail =
-        Blocks::mismatch(Blocks::load(a + size - k), Blocks::load(b + size - k));
-    return tail == 0 ? size : size - k + Blocks::firstMarked(tail);
+    found = Mismatch{offset + Blocks::firstMarked(mask), Blocks::order(x, y, mask)};
+    return true;
+}
+
+// The mismatch of two texts of size bytes, k <= size <= 2k with k the block size: the block at
+// the start and the one at the end, which may overlap.
+template <typename Blocks>
+Mismatch firstMismatchInTwo(const unsigned char* const a, const unsigned char* const b,
+                            const std::size_t size) {
+    Mismatch found{size, 0};
+    if (!blockMismatch<Blocks>(a, b, 0, found)) {
+        blockMismatch<Blocks>(a, b, size - Blocks::kSize, found);
+    }
+    return found;
 }
 
 // The same for size >= k: two blocks per step, then the rest as above.
 template <typename Blocks>
-std::size_t firstMismatch(const unsigned char* const a, const unsigned char* const b,
-                          const std::size_t size) {
+Mismatch firstMismatch(const unsigned char* const a, const unsigned char* const b,
+                       const std::size_t size) {
     constexpr std::size_t k = Blocks::kSize;
     std::size_t i = 0;
+    Mismatch found{size, 0};
     for (; size - i > 2 * k; i += 2 * k) {
-        const typename Blocks::Mask first =
-            Blocks::mismatch(Blocks::load(a + i), Blocks::load(b + i));
-        const typename Blocks::Mask second =
-            Blocks::mismatch(Blocks::load(a + i + k), Blocks::load(b + i + k));
-        if ((first | second) != 0) {
-            return first != 0 ? i + Blocks::firstMarked(first)
-                              : i + k + Blocks::firstMarked(second);
+        if (blockMismatch<Blocks>(a, b, i, found) || blockMismatch<Blocks>(a, b, i + k, found)) {
+            return found;
         }
     }
     // At least k bytes are left: at most 2k, the last block perhaps overlapping the step before.
     const std::size_t rest = size - i < k ? k : size - i;
-    return size - rest + firstMismatchInTwo<Blocks>(a + size - rest, b + size - rest, rest);
+    const Mismatch last = firstMismatchInTwo<Blocks>(a + size - rest, b + size - rest, rest);
+    return Mismatch{size - rest + last.index, last.order};
 }
 
 #if defined(__SSE2__)
@@ -237,12 +258,22 @@ struct WideBlocks {
     static std::size_t firstMarked(const Mask mask) {
         return static_cast<std::size_t>(__builtin_ctz(mask));
     }
+    // Read from the lowered blocks themselves, so that the caller need not load the bytes again.
+    static int order(const Block a, const Block b, const Mask mask) {
+        const unsigned bit = 1u << __builtin_ctz(mask);
+        if ((nonAscii(_mm_or_si128(a, b)) & bit) != 0) {
+            return 0;
+        }
+        const Block lowerA = lower(a);
+        const Block notBelow = _mm_cmpeq_epi8(_mm_max_epu8(lowerA, lower(b)), lowerA);
+        return (static_cast<Mask>(_mm_movemask_epi8(notBelow)) & bit) != 0 ? 1 : -1;
+    }
 };
 
 // Texts of four to fifteen bytes: their first and last eight (or four) bytes, which may overlap,
 // side by side in one register. The bytes behind them are zero in both and never marked.
-std::size_t firstMismatchShort(const unsigned char* const a, const unsigned char* const b,
-                               const std::size_t size) {
+Mismatch firstMismatchShort(const unsigned char* const a, const unsigned char* const b,
+                            const std::size_t size) {
     const std::size_t half = size >= 8 ? 8 : 4;
     const auto halves = [size, half](const unsigned char* const text) {
         if (half == 8) {
@@ -256,27 +287,29 @@ std::size_t firstMismatchShort(const unsigned char* const a, const unsigned char
         std::memcpy(&last, text + size - 4, sizeof last);
         return _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last));
     };
-    const WideBlocks::Mask mask = WideBlocks::mismatch(halves(a), halves(b));
+    const WideBlocks::Block x = halves(a);
+    const WideBlocks::Block y = halves(b);
+    const WideBlocks::Mask mask = WideBlocks::mismatch(x, y);
     if (mask == 0) {
-        return size;
+        return Mismatch{size, 0};
     }
     const std::size_t bit = WideBlocks::firstMarked(mask);
-    return bit < half ? bit : size - 2 * half + bit;
+    return Mismatch{bit < half ? bit : size - 2 * half + bit, WideBlocks::order(x, y, mask)};
 }
 #else
 using WideBlocks = LongWords;
 
 // Texts of four bytes up to a wide block.
-std::size_t firstMismatchShort(const unsigned char* const a, const unsigned char* const b,
-                               const std::size_t size) {
+Mismatch firstMismatchShort(const unsigned char* const a, const unsigned char* const b,
+                            const std::size_t size) {
     return size >= LongWords::kSize ? firstMismatchInTwo<LongWords>(a, b, size)
                                     : firstMismatchInTwo<ShortWords>(a, b, size);
 }
 #endif
 
 // The same for texts of any length: the widest blocks that fit, bytes below four.
-std::size_t firstMismatch(const unsigned char* const a, const unsigned char* const b,
-                          const std::size_t size) {
+Mismatch firstMismatch(const unsigned char* const a, const unsigned char* const b,
+                       const std::size_t size) {
     if (size >= WideBlocks::kSize) {
         return firstMismatch<WideBlocks>(a, b, size);
     }
@@ -287,7 +320,7 @@ std::size_t firstMismatch(const unsigned char* const a, const unsigned char* con
     while (i < size && (a[i] | b[i]) < 0x80u && lowerAscii(a[i]) == lowerAscii(b[i])) {
         ++i;
     }
-    return i;
+    return Mismatch{i, 0};
 }
 
 constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
@@ -535,18 +568,16 @@ int compareLowerUtf8(const std::string& a, const std::string& b) {
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    const std::size_t i = firstMismatch(pa, pb, common);
-    if (i == common) {
+    const Mismatch mismatch = firstMismatch(pa, pb, common);
+    if (mismatch.index == common) {
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     }
-    const unsigned char x = pa[i];
-    const unsigned char y = pb[i];
-    if ((x | y) < 0x80u && lowerAscii(x) != lowerAscii(y)) {
-        return lowerAscii(x) < lowerAscii(y) ? -1 : 1;
+    if (mismatch.order != 0) {
+        return mismatch.order;
     }
-    // A byte that is not ASCII; or, on a machine whose word blocks may mark a byte too early,
-    // one that is equal after all.
-    return compareLowerFrom(a, b, i);
+    // The bytes decide: two ASCII bytes that differ, one that is not ASCII, or, on a machine whose
+    // word blocks may mark a byte too early, one that is equal after all.
+    return compareLowerFrom(a, b, mismatch.index);
 }
 
 }  // namespace util
