@@ -76,11 +76,10 @@ for dirs in 200 2000 20000; do
     interleave "discovery-$dirs" 20 "$bin/nolt_bench_discovery" "$tree" -- \
         "$bin/nolt_bench_floor" "$tree" -- find "$tree" -type f
     t=discovery-$dirs
-    row "1 candidate search, $files files / $dirs dirs, vs bare walk: search alone (whole process)" \
-        "$(field $t 1 4) ms ($(field $t 1 1) ms)" "$(field $t 2 4) ms ($(field $t 2 1) ms)" \
-        "$(field $t 2 7) ($(field $t 2 5))" "<= 1.10"
-    row "1 the same, whole process vs find -type f" "$(field $t 1 1) ms" "$(field $t 3 1) ms" \
-        "$(field $t 3 5)" "-"
+    row "1 candidate search, $files files / $dirs dirs, vs bare walk: search alone (whole process); vs find -type f (whole process)" \
+        "$(field $t 1 4) ms ($(field $t 1 1) ms)" \
+        "$(field $t 2 4) ms ($(field $t 2 1) ms); find $(field $t 3 1) ms" \
+        "$(field $t 2 7) ($(field $t 2 5)); find $(field $t 3 5)" "<= 1.10 (bare walk)"
     rm -rf "$tree"
 done
 # Start-up against the bare walk with the same loads: both processes load the same libraries.
