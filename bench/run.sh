@@ -157,9 +157,9 @@ for n in 1000 10000 100000; do
     done
 done
 
-# Goal 3 (lookups against std::unordered_map at 1k to 1M keys, hot and cold) and goal 6 (memory
-# per registered key at 1M keys against std::unordered_map; start-up memory with 7 and 1,000
-# plugins) are still to be measured here. PLACEHOLDER rows until then:
+# Lookups against std::unordered_map at 1k to 1M keys, hot and cold, and memory per registered key
+# at 1M keys against std::unordered_map (with start-up memory at 7 and 1,000 plugins) are still to
+# be measured here. PLACEHOLDER rows until then:
 row "4 findeServiceErweiterung vs std::unordered_map, 1k / 10k / 100k / 1M keys, hot and cold (PLACEHOLDER: not measured yet)" \
     "-" "-" "-" "<= 1.5"
 row "6 bytes per registered key at 1M keys vs std::unordered_map of one pointer per key (PLACEHOLDER: not measured yet)" \
