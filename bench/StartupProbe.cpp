@@ -1,16 +1,21 @@
 // Whole-process probe of start-up: the first NoltErweiterungsManager::getInstanz(), which walks
 // the directory of the framework library's own file and loads and registers every plugin found
 // there. The benchmark script runs it against a copy of the framework library placed at the top
-// of a generated tree. Prints the number of plugins loaded.
+// of a generated tree. Prints the number of plugins loaded; reports the time of the call alone,
+// without the process start (platform/InnerTime.h).
 #include <cstdio>
 #include <exception>
 
 #include <noltplugin/plugin/NOlTPluginManager.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
+#include "platform/InnerTime.h"
+
 int main() {
     try {
+        const double anfang = inner_time_now();
         NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
+        inner_time_report(inner_time_now() - anfang);
         std::printf("%zu\n", registry->getPluginManager().getRegistriertePlugins().size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -3,6 +3,11 @@
 // that wants every line and throws it away. One object of the service is held throughout, so the
 // plugin's library stays loaded and the pair measures the framework's own work. Reports the heap
 // allocations per pair.
+//
+// The floor of the logger that wants nothing: every trace scope and line must ask the logger, in
+// their order, so a pair cannot cost less than that many virtual calls to it. BM_Fragen_Virtuell
+// makes as many calls as a pair asks questions, each through a pointer the compiler cannot see
+// through, to the same logger class.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -88,9 +93,8 @@ void paar(benchmark::State& state, Logger* const logger) {
 
 void BM_Paar_a_OhneLogger(benchmark::State& state) { paar(state, nullptr); }
 
-void BM_Paar_b_LoggerWillNichts(benchmark::State& state) {
-    StummerLogger logger;
-    paar(state, &logger);
+// The logger questions of one pair, counted over many.
+long fragenProPaar() {
     constexpr long kPaare = 1000;
     ZaehlenderLogger zaehler;
     NOlTValidierungsServiceErweiterung& erweiterung = pruefErweiterung();
@@ -99,8 +103,32 @@ void BM_Paar_b_LoggerWillNichts(benchmark::State& state) {
         erweiterung.release(erweiterung.holeService());
     }
     Logger::setThreadLogger(nullptr);
-    state.counters["asks_per_pair"] =
-        static_cast<double>(zaehler.fragen()) / static_cast<double>(kPaare);
+    return zaehler.fragen() / kPaare;
+}
+
+void BM_Paar_b_LoggerWillNichts(benchmark::State& state) {
+    StummerLogger logger;
+    paar(state, &logger);
+    state.counters["asks_per_pair"] = static_cast<double>(fragenProPaar());
+}
+
+// Per iteration as many questions as one pair asks.
+void BM_Fragen_Virtuell(benchmark::State& state) {
+    const long fragen = fragenProPaar();
+    StummerLogger logger;
+    Logger* ziel = &logger;
+    // From here on the compiler does not know which logger it calls.
+    benchmark::DoNotOptimize(ziel);
+    for (auto _ : state) {
+        long gewollt = 0;
+        for (long i = 0; i < fragen; ++i) {
+            gewollt += ziel->toBeLogged(nolt::tools::logging::LOG_CATEGORY_PLUGIN, NOLT_LOG_TRACE)
+                           ? 1
+                           : 0;
+        }
+        benchmark::DoNotOptimize(gewollt);
+    }
+    state.counters["asks_per_pair"] = static_cast<double>(fragen);
 }
 
 void BM_Paar_c_LoggerVerwirftAlles(benchmark::State& state) {
@@ -113,4 +141,5 @@ void BM_Paar_c_LoggerVerwirftAlles(benchmark::State& state) {
 BENCHMARK(BM_Paar_a_OhneLogger);
 BENCHMARK(BM_Paar_b_LoggerWillNichts);
 BENCHMARK(BM_Paar_c_LoggerVerwirftAlles);
+BENCHMARK(BM_Fragen_Virtuell);
 BENCHMARK_MAIN();

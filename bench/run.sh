@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # bench/run.sh [BUILD_DIR]: builds the benchmarks (Release) and produces every figure of
 # bench/README.md, each against its baseline in the same run, ending with a Markdown table.
-# Whole-process figures (discovery, start-up) are timed by nolt_bench_interleave, which alternates
-# our program and the baseline run by run (so that a change of the machine's load reaches both),
-# over generated trees at three sizes, warm cache; in-process figures come from the Google
-# Benchmark programs (medians of interleaved repetitions). Raw results stay in
-# BUILD_DIR/bench-results/.
+# Whole-process figures (discovery, start-up) are timed by nolt_bench_interleave, which runs our
+# program and the baselines in turn, round by round (so that a change of the machine's load
+# reaches all), over generated trees at three sizes, warm cache; each probe also reports the time
+# of its work alone, without the process start. In-process figures come from the Google Benchmark
+# programs (medians of interleaved repetitions). Raw results stay in BUILD_DIR/bench-results/.
+# Figures differ between machines: the table is headed by the machine it was measured on.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,9 @@ source "$root/scripts/lib.sh"
 ensure_packages cmake g++ libbenchmark-dev libboost-dev libgtest-dev jq
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNOLT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target nolt_bench_discovery nolt_bench_startup \
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake --build "$build" -j"$jobs" --target nolt_bench_discovery nolt_bench_floor nolt_bench_startup \
     nolt_bench_startup_baseline nolt_bench_interleave nolt_TracingCostBench nolt_RegistryScalingBench \
     nolt_LowerCaseBench nolt_ParallelPairsBench noltcheck noltdruck noltverarbeitung >/dev/null
 
@@ -28,35 +31,59 @@ mkdir -p "$out"
 table=$out/table.md
 
 row() { printf '| %s | %s | %s | %s | %s |\n' "$@" >>"$table"; }
-# interleave NAME RUNS OURS... -- BASELINE...: times both alternately after three warm-up pairs,
-# keeps the line in NAME.txt and sets a, b, r (median wall times and their ratio) and ua, ub (mean
-# user times)
+# interleave NAME RUNS OURS... -- OTHER... [-- OTHER...]: times the commands in turn after three
+# warm-up rounds and keeps their lines in NAME.txt (see platform/Interleave_posix.cpp)
 interleave() {
     local name=$1 runs=$2
     shift 2
     "$bin/nolt_bench_interleave" "$runs" 3 "$@" >"$out/$name.txt"
-    IFS='|' read -r a b r _ ua ub _ <"$out/$name.txt"
 }
+# field NAME COMMAND FIELD: one field of a command's line (command 1 is ours): 1 median wall time,
+# 2 mean user time, 3 mean system time, 4 median inner time (ms), 5 ratio of ours to it (wall),
+# 6 median of the ratios within a round, 7 ratio of ours to it (inner)
+field() { sed -n "${2}p" "$out/$1.txt" | cut -d'|' -f"$3"; }
 
-printf '| figure | ours | baseline | ratio | goal |\n|---|---|---|---|---|\n' >"$table"
+# The machine, for the head of the table: figures differ between machines.
+cache() {
+    local index=/sys/devices/system/cpu/cpu0/cache/index$1
+    [ -r "$index/size" ] && cat "$index/size" || echo "?"
+}
+machine="$(nproc) cores ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)), \
+L1d $(cache 0), L2 $(cache 2) per core, L3 $(cache 3), $(uname -sr)"
+printf 'machine: %s; %s\n\n' "$machine" "$(date -u '+%Y-%m-%d %H:%M UTC')" >"$table"
+printf '| figure | ours | baseline | ratio | goal |\n|---|---|---|---|---|\n' >>"$table"
 
-# 1 and 2 (and their growth, figure 6): 10 files per directory, seven candidates. First the
-# fixed cost of a process start (an empty directory), which dominates the smallest tree.
+# 1 and 2 at three sizes: 10 files per directory, seven candidates. Candidate search against the
+# bare walk (a C program: openat relative to the parent, getdents64, the same names matched) and
+# against find; each program's own time of the search decides the goal, as its process start is
+# not part of it (first row: a process start alone, an empty directory).
 mkdir -p "$work/leer"
-interleave discovery-leer 40 "$bin/nolt_bench_discovery" "$work/leer" -- find "$work/leer" -type f
-row "1 process start only: empty directory, vs find -type f" "$a" "$b" "$r" "-"
-for dirs in 200 2000 10000; do
+interleave discovery-leer 40 "$bin/nolt_bench_discovery" "$work/leer" -- \
+    "$bin/nolt_bench_floor" "$work/leer" -- find "$work/leer" -type f
+row "1 process start only (empty directory), vs bare walk / find -type f" \
+    "$(field discovery-leer 1 1) ms" \
+    "$(field discovery-leer 2 1) ms / $(field discovery-leer 3 1) ms" \
+    "$(field discovery-leer 2 5) / $(field discovery-leer 3 5)" "-"
+for dirs in 200 2000 20000; do
     files=$((dirs * 10))
     tree=$work/discovery-$dirs
     bash "$root/bench/make_tree.sh" "$tree" "$dirs" 10
-    interleave "discovery-$dirs" 20 "$bin/nolt_bench_discovery" "$tree" -- find "$tree" -type f
-    # The goals hold for the tree of 20,000 files; the other sizes show the growth.
-    goal="- (growth)"
-    [ "$dirs" = 2000 ] && goal="<= 1.0"
-    row "1 candidate search, $files files / $dirs dirs, vs find -type f" "$a" "$b" "$r" "$goal"
+    found=$("$bin/nolt_bench_floor" "$tree")
+    if [ "$found" != 7 ]; then
+        echo "candidate search: the bare walk found $found candidates, not 7" >&2
+        exit 1
+    fi
+    interleave "discovery-$dirs" 20 "$bin/nolt_bench_discovery" "$tree" -- \
+        "$bin/nolt_bench_floor" "$tree" -- find "$tree" -type f
+    t=discovery-$dirs
+    row "1 candidate search, $files files / $dirs dirs, vs bare walk: search alone (whole process); vs find -type f (whole process)" \
+        "$(field $t 1 4) ms ($(field $t 1 1) ms)" \
+        "$(field $t 2 4) ms ($(field $t 2 1) ms); find $(field $t 3 1) ms" \
+        "$(field $t 2 7) ($(field $t 2 5)); find $(field $t 3 5)" "<= 1.10 (bare walk)"
     rm -rf "$tree"
 done
-for dirs in 200 2000 10000; do
+# Start-up against the bare walk with the same loads: both processes load the same libraries.
+for dirs in 200 2000 20000; do
     files=$((dirs * 10))
     tree=$work/startup-$dirs
     bash "$root/bench/make_tree.sh" "$tree" "$dirs" 10 "$build/framework"
@@ -67,12 +94,13 @@ for dirs in 200 2000 10000; do
         echo "start-up: expected 7 plugins, got $loaded (ours) and $based (baseline)" >&2
         exit 1
     fi
-    goal="- (growth)"
-    [ "$dirs" = 2000 ] && goal="<= 1.25"
     interleave "startup-$dirs" 30 env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup" -- \
         env LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup_baseline" "$tree"
-    row "2 first getInstanz(), 7 plugins, $files files, vs walk+dlopen+2 calls" \
-        "$a (user $ua ms)" "$b (user $ub ms)" "$r" "$goal"
+    t=startup-$dirs
+    row "2 first getInstanz(), 7 plugins, $files files, vs bare walk + the same loads: call alone (whole process)" \
+        "$(field $t 1 4) ms ($(field $t 1 1) ms, user $(field $t 1 2) ms)" \
+        "$(field $t 2 4) ms ($(field $t 2 1) ms, user $(field $t 2 2) ms)" \
+        "$(field $t 2 7) ($(field $t 2 5))" "<= 1.10"
     rm -rf "$tree"
 done
 
@@ -96,21 +124,24 @@ counter() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
 ns() { awk -v a="$1" 'BEGIN{printf "%.1f ns", a}'; }
 
-# The difference between (a) and (b) is a few per cent of a pair: more repetitions steady it.
+# The difference between (a) and (b) is a few per cent of a pair: more repetitions steady it. Its
+# floor: the same number of bare virtual calls to a logger that wants nothing.
 gbench nolt_TracingCostBench 15
 t=nolt_TracingCostBench
 a=$(median $t BM_Paar_a_OhneLogger)
 b=$(median $t BM_Paar_b_LoggerWillNichts)
 c=$(median $t BM_Paar_c_LoggerVerwirftAlles)
-row "3 holeService/release, (b) logger wants nothing vs (a) none" "$(ns "$b")" "$(ns "$a")" \
-    "$(ratio "$b" "$a")" "<= 1.10"
+v=$(median $t BM_Fragen_Virtuell)
+q=$(counter $t BM_Paar_b_LoggerWillNichts asks_per_pair)
+row "3 holeService/release: what a logger that wants nothing adds, (b) - (a), vs $q bare virtual calls to it" \
+    "$(awk -v a="$a" -v b="$b" 'BEGIN{printf "%.1f ns", b - a}')" "$(ns "$v")" \
+    "$(awk -v a="$a" -v b="$b" -v v="$v" 'BEGIN{printf "%.2f", (b - a) / v}')" "<= 1.2"
+row "3 the same pair, (b) logger wants nothing vs (a) none" "$(ns "$b")" "$(ns "$a")" \
+    "$(ratio "$b" "$a")" "-"
 row "3 (c) logger takes every line vs (a)" "$(ns "$c")" "$(ns "$a")" "$(ratio "$c" "$a")" "-"
 row "3 heap allocations per pair: (a) / (b) / (c)" \
     "$(counter $t BM_Paar_a_OhneLogger allocs_per_pair) / $(counter $t BM_Paar_b_LoggerWillNichts allocs_per_pair) / $(counter $t BM_Paar_c_LoggerVerwirftAlles allocs_per_pair)" \
     "-" "-" "(b) adds none"
-q=$(counter $t BM_Paar_b_LoggerWillNichts asks_per_pair)
-row "3 logger questions per pair in (b), and ((b) - (a)) per question" "$q" \
-    "$(awk -v a="$a" -v b="$b" -v q="$q" 'BEGIN{printf "%.1f ns", (b - a) / q}')" "-" "-"
 
 gbench nolt_RegistryScalingBench
 t=nolt_RegistryScalingBench
@@ -126,20 +157,42 @@ for n in 1000 10000 100000; do
     done
 done
 
+# Lookups against std::unordered_map at 1k to 1M keys, hot and cold, and memory per registered key
+# at 1M keys against std::unordered_map (with start-up memory at 7 and 1,000 plugins) are still to
+# be measured here. PLACEHOLDER rows until then:
+row "4 findeServiceErweiterung vs std::unordered_map, 1k / 10k / 100k / 1M keys, hot and cold (PLACEHOLDER: not measured yet)" \
+    "-" "-" "-" "<= 1.5"
+row "6 bytes per registered key at 1M keys vs std::unordered_map of one pointer per key (PLACEHOLDER: not measured yet)" \
+    "-" "-" "-" "<= 1.5"
+row "6 start-up memory with 7 and 1,000 plugins (PLACEHOLDER: not measured yet)" "-" "-" "-" "-"
+
+# 5: the well-known case-type names, each against its upper-case copy (equal when lowered) and
+# against the next name (a difference); the baseline is glibc's strcasecmp on the same names.
 gbench nolt_LowerCaseBench
 t=nolt_LowerCaseBench
-for what in Lower Vergleich; do
-    for text in Ascii Latein; do
-        u=$(median $t "BM_${what}_${text}_Unsere")
-        s=$(median $t "BM_${what}_${text}_Basis")
-        goal="<= 1.0"
-        [ "$text" = Latein ] && goal="- (loop does not map them)"
-        label="lower-casing in place"
-        [ "$what" = Vergleich ] && label="case-blind comparison"
-        row "5 $label, $text name, vs std::tolower loop" "$(ns "$u")" "$(ns "$s")" \
-            "$(ratio "$u" "$s")" "$goal"
-    done
+# median time of one comparison or lowering: an iteration goes over all names
+perName() { awk -v a="$(median $t "$1")" -v n="$(counter $t "$1" names)" 'BEGIN{printf "%.3f", a / n}'; }
+nsName() { awk -v a="$1" 'BEGIN{printf "%.2f ns", a}'; }
+for paare in Gleich Verschieden; do
+    u=$(perName "BM_Vergleich_${paare}_Unsere")
+    s=$(perName "BM_Vergleich_${paare}_Basis")
+    label="equal when lowered"
+    [ "$paare" = Verschieden ] && label="different names"
+    row "5 case-blind comparison per name, well-known case types, $label, vs strcasecmp" \
+        "$(nsName "$u")" "$(nsName "$s")" "$(ratio "$u" "$s")" "<= 1.2"
 done
+u=$(perName BM_Vergleich_Latein_Unsere)
+s=$(perName BM_Vergleich_Latein_Basis)
+row "5 case-blind comparison, a name with umlauts and sharp s, vs strcasecmp" "$(nsName "$u")" \
+    "$(nsName "$s")" "$(ratio "$u" "$s")" "- (strcasecmp does not map them)"
+u=$(perName BM_Lower_Gleich_Unsere)
+s=$(perName BM_Lower_Gleich_Basis)
+row "5 lower-casing in place per name, well-known case types, vs vectorized ASCII byte loop" \
+    "$(nsName "$u")" "$(nsName "$s")" "$(ratio "$u" "$s")" "-"
+u=$(perName BM_Lower_Latein_Unsere)
+s=$(perName BM_Lower_Latein_Basis)
+row "5 lower-casing in place, a name with umlauts and sharp s, vs the same loop" "$(nsName "$u")" \
+    "$(nsName "$s")" "$(ratio "$u" "$s")" "- (the loop does not map them)"
 
 # Throughput of pairs on 8 threads, each on a plugin of its own whose library stays loaded, against
 # 1 thread: a rate, so the ratio is ours (8 threads) over the baseline (1 thread).
@@ -152,5 +205,6 @@ mps() { awk -v a="$1" 'BEGIN{printf "%.1f M/s", a / 1e6}'; }
 row "7 holeService/release pairs per second, 8 threads on 8 plugins vs 1 thread" "$(mps "$p8")" \
     "$(mps "$p1")" "$(ratio "$p8" "$p1")" ">= 6 (8 cores)"
 
-echo "machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC')" | tee "$out/machine.txt"
+
+echo "$machine" >"$out/machine.txt"
 cat "$table"

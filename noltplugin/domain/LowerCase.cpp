@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nolt {
 namespace util {
 namespace {
@@ -67,38 +71,257 @@ constexpr Tables buildTables() {
 
 constexpr Tables kTables = buildTables();
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Eight ASCII bytes lowered at once: a byte gets its high bit set by the first sum exactly when it
-// is at least 'A' and by the second exactly when it is above 'Z'; no sum carries into the next
-// byte while every byte is below 0x80.
-constexpr std::uint64_t lowerAsciiWord(const std::uint64_t word) {
-    const std::uint64_t atLeastA = word + 0x3F3F3F3F3F3F3F3FULL;
-    const std::uint64_t aboveZ = word + 0x2525252525252525ULL;
-    return word | (((atLeastA & ~aboveZ) & kHighBits) >> 2);
-}
-
-std::uint64_t loadWord(const unsigned char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
 constexpr unsigned char lowerAscii(unsigned char byte) {
     return static_cast<unsigned char>(static_cast<unsigned>(byte - 'A') < 26u ? byte + 32 : byte);
 }
 
+// Runs of ASCII bytes are lowered and compared a block at a time. A block type offers: its size,
+// load and store, nonAscii (non-zero when a byte of the block is not ASCII), lower (each ASCII
+// byte lowered), differs, mismatch (non-zero when two blocks are not both ASCII or differ when
+// lowered), firstMarked (the index of the first byte that a non-zero mismatch marks) and order
+// (-1 or 1 as the first text is smaller or greater at that byte, when the block can tell; else
+// 0).
+
+// The bytes of a machine word at once, on every machine.
+template <typename Word>
+struct WordBlocks {
+    using Block = Word;
+    using Mask = Word;
+    static constexpr std::size_t kSize = sizeof(Word);
+    static constexpr Word kEveryByte = static_cast<Word>(~Word{0}) / 0xFFu;
+    static constexpr Word kHighBits = kEveryByte * 0x80u;
+
+    static Block load(const unsigned char* bytes) {
+        Block block = 0;
+        std::memcpy(&block, bytes, sizeof block);
+        return block;
+    }
+    static void store(unsigned char* bytes, const Block block) {
+        std::memcpy(bytes, &block, sizeof block);
+    }
+    static Mask nonAscii(const Block block) { return block & kHighBits; }
+    static bool differs(const Block a, const Block b) { return a != b; }
+    // A byte gets its high bit set by the first sum exactly when it is at least 'A' and by the
+    // second exactly when it is above 'Z'; no sum carries into the next byte while every byte is
+    // below 0x80.
+    static constexpr Block lower(const Block block) {
+        const Word atLeastA = block + kEveryByte * 0x3Fu;
+        const Word aboveZ = block + kEveryByte * 0x25u;
+        return block | (((atLeastA & ~aboveZ) & kHighBits) >> 2);
+    }
+    // Marks each such byte with its high bit.
+    static Mask mismatch(const Block a, const Block b) {
+        const Word different = lower(a) ^ lower(b);
+        // A byte of different is non-zero exactly when adding 0x7F to its low seven bits, or its
+        // own high bit, sets its high bit.
+        const Word marked =
+            (((different & ~kHighBits) + kEveryByte * 0x7Fu) | different) & kHighBits;
+        return marked | nonAscii(a | b);
+    }
+    // The order of the two texts at the first byte that a non-zero mismatch marks: here always
+    // 0, left to the bytes themselves.
+    static int order(const Block, const Block, const Mask) { return 0; }
+    static std::size_t firstMarked(const Mask mask) {
+        // The first byte in memory is the lowest on a little-endian machine.
+        const Word lowest = 1;
+        unsigned char first = 0;
+        std::memcpy(&first, &lowest, 1);
+        const int bit = first == 1 ? countTrailingZeros(mask) : countLeadingZeros(mask);
+        return static_cast<std::size_t>(bit) / 8;
+    }
+
+  private:
+    static int countTrailingZeros(const Word mask) {
+        if constexpr (sizeof(Word) > sizeof(unsigned)) {
+            return __builtin_ctzll(mask);
+        } else {
+            return __builtin_ctz(mask);
+        }
+    }
+    static int countLeadingZeros(const Word mask) {
+        if constexpr (sizeof(Word) > sizeof(unsigned)) {
+            return __builtin_clzll(mask);
+        } else {
+            return __builtin_clz(mask);
+        }
+    }
+};
+
+template <typename Word>
 constexpr bool wordLoweringMatchesBytes() {
     for (unsigned byte = 0; byte < 0x80u; ++byte) {
-        const std::uint64_t everyByte = 0x0101010101010101ULL;
-        if (lowerAsciiWord(byte * everyByte) !=
-            lowerAscii(static_cast<unsigned char>(byte)) * everyByte) {
+        const Word everyByte = WordBlocks<Word>::kEveryByte;
+        if (WordBlocks<Word>::lower(static_cast<Word>(byte * everyByte)) !=
+            static_cast<Word>(lowerAscii(static_cast<unsigned char>(byte)) * everyByte)) {
             return false;
         }
     }
     return true;
 }
-static_assert(wordLoweringMatchesBytes(), "word lowering must map every ASCII byte as lowerAscii");
+static_assert(wordLoweringMatchesBytes<std::uint64_t>() &&
+                  wordLoweringMatchesBytes<std::uint32_t>(),
+              "word lowering must map every ASCII byte as lowerAscii");
+
+using LongWords = WordBlocks<std::uint64_t>;
+using ShortWords = WordBlocks<std::uint32_t>;
+
+// Where two texts first part: the index of the first byte that is not ASCII in both or that
+// differs when lowered (the size when there is none), and their order there when the block that
+// found it could tell it (else 0: the bytes from there on decide).
+struct Mismatch {
+    std::size_t index;
+    int order;
+};
+
+// The mismatch, if any, of the blocks at a and b, at the offset of those blocks.
+template <typename Blocks>
+[[gnu::always_inline]] inline bool blockMismatch(const unsigned char* const a,
+                                                 const unsigned char* const b,
+                                                 const std::size_t offset, Mismatch& found) {
+    const typename Blocks::Block x = Blocks::load(a + offset);
+    const typename Blocks::Block y = Blocks::load(b + offset);
+    const typename Blocks::Mask mask = Blocks::mismatch(x, y);
+    if (mask == 0) {
+        return false;
+    }
+    found = Mismatch{offset + Blocks::firstMarked(mask), Blocks::order(x, y, mask)};
+    return true;
+}
+
+// The mismatch of two texts of size bytes, k <= size <= 2k with k the block size: the block at
+// the start and the one at the end, which may overlap.
+template <typename Blocks>
+Mismatch firstMismatchInTwo(const unsigned char* const a, const unsigned char* const b,
+                            const std::size_t size) {
+    Mismatch found{size, 0};
+    if (!blockMismatch<Blocks>(a, b, 0, found)) {
+        blockMismatch<Blocks>(a, b, size - Blocks::kSize, found);
+    }
+    return found;
+}
+
+// The same for size >= k: two blocks per step, then the rest as above.
+template <typename Blocks>
+Mismatch firstMismatch(const unsigned char* const a, const unsigned char* const b,
+                       const std::size_t size) {
+    constexpr std::size_t k = Blocks::kSize;
+    std::size_t i = 0;
+    Mismatch found{size, 0};
+    for (; size - i > 2 * k; i += 2 * k) {
+        if (blockMismatch<Blocks>(a, b, i, found) || blockMismatch<Blocks>(a, b, i + k, found)) {
+            return found;
+        }
+    }
+    // At least k bytes are left: at most 2k, the last block perhaps overlapping the step before.
+    const std::size_t rest = size - i < k ? k : size - i;
+    const Mismatch last = firstMismatchInTwo<Blocks>(a + size - rest, b + size - rest, rest);
+    return Mismatch{size - rest + last.index, last.order};
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes in an SSE2 register, where the compiler targets SSE2 (every x86-64 build).
+struct WideBlocks {
+    using Block = __m128i;
+    using Mask = unsigned;
+    static constexpr std::size_t kSize = sizeof(Block);
+
+    static Block load(const unsigned char* bytes) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    }
+    static void store(unsigned char* bytes, const Block block) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), block);
+    }
+    static Mask nonAscii(const Block block) { return static_cast<Mask>(_mm_movemask_epi8(block)); }
+    static bool differs(const Block a, const Block b) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF;
+    }
+    // A byte moved up by 0x80 - 'A' is, read as signed, below -102 exactly when it was 'A' to
+    // 'Z'.
+    static Block lower(const Block block) {
+        const Block upper = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
+                                           _mm_add_epi8(block, _mm_set1_epi8(0x80 - 'A')));
+        return _mm_or_si128(block, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    }
+    // One bit per byte. Two ASCII bytes are equal when lowered if they are equal, or if they
+    // differ in the case bit alone and are letters.
+    static Mask mismatch(const Block a, const Block b) {
+        const Block difference = _mm_xor_si128(a, b);
+        const Block caseBit = _mm_set1_epi8(0x20);
+        const Block letter =
+            _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
+                           _mm_add_epi8(_mm_or_si128(a, caseBit), _mm_set1_epi8(0x80 - 'a')));
+        const Block same = _mm_or_si128(_mm_cmpeq_epi8(difference, _mm_setzero_si128()),
+                                        _mm_and_si128(_mm_cmpeq_epi8(difference, caseBit), letter));
+        return (static_cast<Mask>(_mm_movemask_epi8(same)) ^ 0xFFFFu) |
+               nonAscii(_mm_or_si128(a, b));
+    }
+    static std::size_t firstMarked(const Mask mask) {
+        return static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    // Read from the lowered blocks themselves, so that the caller need not load the bytes again.
+    static int order(const Block a, const Block b, const Mask mask) {
+        const unsigned bit = 1u << __builtin_ctz(mask);
+        if ((nonAscii(_mm_or_si128(a, b)) & bit) != 0) {
+            return 0;
+        }
+        const Block lowerA = lower(a);
+        const Block notBelow = _mm_cmpeq_epi8(_mm_max_epu8(lowerA, lower(b)), lowerA);
+        return (static_cast<Mask>(_mm_movemask_epi8(notBelow)) & bit) != 0 ? 1 : -1;
+    }
+};
+
+// Texts of four to fifteen bytes: their first and last eight (or four) bytes, which may overlap,
+// side by side in one register. The bytes behind them are zero in both and never marked.
+Mismatch firstMismatchShort(const unsigned char* const a, const unsigned char* const b,
+                            const std::size_t size) {
+    const std::size_t half = size >= 8 ? 8 : 4;
+    const auto halves = [size, half](const unsigned char* const text) {
+        if (half == 8) {
+            return _mm_unpacklo_epi64(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + size - 8)));
+        }
+        int first = 0;
+        int last = 0;
+        std::memcpy(&first, text, sizeof first);
+        std::memcpy(&last, text + size - 4, sizeof last);
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last));
+    };
+    const WideBlocks::Block x = halves(a);
+    const WideBlocks::Block y = halves(b);
+    const WideBlocks::Mask mask = WideBlocks::mismatch(x, y);
+    if (mask == 0) {
+        return Mismatch{size, 0};
+    }
+    const std::size_t bit = WideBlocks::firstMarked(mask);
+    return Mismatch{bit < half ? bit : size - 2 * half + bit, WideBlocks::order(x, y, mask)};
+}
+#else
+using WideBlocks = LongWords;
+
+// Texts of four bytes up to a wide block.
+Mismatch firstMismatchShort(const unsigned char* const a, const unsigned char* const b,
+                            const std::size_t size) {
+    return size >= LongWords::kSize ? firstMismatchInTwo<LongWords>(a, b, size)
+                                    : firstMismatchInTwo<ShortWords>(a, b, size);
+}
+#endif
+
+// The same for texts of any length: the widest blocks that fit, bytes below four.
+Mismatch firstMismatch(const unsigned char* const a, const unsigned char* const b,
+                       const std::size_t size) {
+    if (size >= WideBlocks::kSize) {
+        return firstMismatch<WideBlocks>(a, b, size);
+    }
+    if (size >= ShortWords::kSize) {
+        return firstMismatchShort(a, b, size);
+    }
+    std::size_t i = 0;
+    while (i < size && (a[i] | b[i]) < 0x80u && lowerAscii(a[i]) == lowerAscii(b[i])) {
+        ++i;
+    }
+    return Mismatch{i, 0};
+}
 
 constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
 
@@ -206,24 +429,49 @@ char32_t toLowerCodePoint(char32_t codePoint) {
 
 namespace {
 
+// Lowers the block at in + read to out + write and moves both on, if a whole block is left and it
+// is ASCII.
+template <typename Blocks>
+bool lowerAsciiBlock(const unsigned char* const in, const std::size_t size,
+                     unsigned char* const out, std::size_t& read, std::size_t& write,
+                     bool& changed) {
+    if (size - read < Blocks::kSize) {
+        return false;
+    }
+    const typename Blocks::Block block = Blocks::load(in + read);
+    if (Blocks::nonAscii(block) != 0) {
+        return false;
+    }
+    const typename Blocks::Block lower = Blocks::lower(block);
+    changed = changed || Blocks::differs(lower, block);
+    Blocks::store(out + write, lower);
+    read += Blocks::kSize;
+    write += Blocks::kSize;
+    return true;
+}
+
+// A wide block where one is left, else a word.
+bool lowerAsciiBlocks(const unsigned char* const in, const std::size_t size,
+                      unsigned char* const out, std::size_t& read, std::size_t& write,
+                      bool& changed) {
+    if constexpr (WideBlocks::kSize != LongWords::kSize) {
+        if (lowerAsciiBlock<WideBlocks>(in, size, out, read, write, changed)) {
+            return true;
+        }
+    }
+    return lowerAsciiBlock<LongWords>(in, size, out, read, write, changed);
+}
+
 // Shared by the in-place and the copying form: the output never runs ahead of the input, and a
-// unit is read completely before its lowered form is written.
+// unit (or block) is read completely before its lowered form is written.
 std::size_t lowerBytes(const unsigned char* const in, const std::size_t size,
                        unsigned char* const out, bool& changed) {
     std::size_t read = 0;
     std::size_t write = 0;
     unsigned char unit[3];
     while (read < size) {
-        if (size - read >= sizeof(std::uint64_t)) {
-            const std::uint64_t word = loadWord(in + read);
-            if ((word & kHighBits) == 0) {
-                const std::uint64_t lower = lowerAsciiWord(word);
-                changed = changed || lower != word;
-                std::memcpy(out + write, &lower, sizeof lower);
-                read += sizeof lower;
-                write += sizeof lower;
-                continue;
-            }
+        if (lowerAsciiBlocks(in, size, out, read, write, changed)) {
+            continue;
         }
         const unsigned char byte = in[read];
         if (byte < 0x80u) {
@@ -271,22 +519,15 @@ std::string toLowerUtf8(const std::string& text) {
     return lower;
 }
 
-int compareLowerUtf8(const std::string& a, const std::string& b) {
-    // Case-type names are mostly ASCII: while both texts are, every byte is a unit of its own and
-    // the lowered bytes are compared directly.
+namespace {
+
+// The texts from byte i on, where everything before is ASCII and equal when lowered: byte by byte
+// while both are ASCII, then through their lowered units. Out of line, so that the common case
+// needs no stack frame.
+[[gnu::noinline]] int compareLowerFrom(const std::string& a, const std::string& b, std::size_t i) {
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    std::size_t i = 0;
-    // Whole words while both are ASCII and equal when lowered; the byte loop below finds the
-    // first difference, and takes over at the first byte that is not ASCII.
-    for (; i + sizeof(std::uint64_t) <= common; i += sizeof(std::uint64_t)) {
-        const std::uint64_t x = loadWord(pa + i);
-        const std::uint64_t y = loadWord(pb + i);
-        if (((x | y) & kHighBits) != 0 || (x != y && lowerAsciiWord(x) != lowerAsciiWord(y))) {
-            break;
-        }
-    }
     for (; i < common; ++i) {
         const unsigned char x = pa[i];
         const unsigned char y = pb[i];
@@ -317,6 +558,26 @@ int compareLowerUtf8(const std::string& a, const std::string& b) {
             return 0;
         }
     }
+}
+
+}  // namespace
+
+int compareLowerUtf8(const std::string& a, const std::string& b) {
+    // Case-type names are mostly ASCII: while both texts are, every byte is a unit of its own and
+    // the lowered bytes are compared directly, whole blocks first.
+    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    const Mismatch mismatch = firstMismatch(pa, pb, common);
+    if (mismatch.index == common) {
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    if (mismatch.order != 0) {
+        return mismatch.order;
+    }
+    // The bytes decide: two ASCII bytes that differ, one that is not ASCII, or, on a machine whose
+    // word blocks may mark a byte too early, one that is equal after all.
+    return compareLowerFrom(a, b, mismatch.index);
 }
 
 }  // namespace util

@@ -29,14 +29,28 @@ constexpr const char* kPluginNamen[] = {"noltcheck",        "noltfeldinfo", "nol
                                         "noltverarbeitung", "noltlohn",     "noltbilanz",
                                         "noltumsatz"};
 
-// Runs for every file of the search tree, so it lowers the name into a buffer and compares in
-// place. Lowering shortens a text by at most a third, so a name longer than the buffer cannot
-// lower to a stem and suffix.
-bool istPluginDateiname(const std::string& name) {
-    char klein[64];
-    if (name.size() > sizeof klein) {
+// The shortest and the longest listed name with the suffix.
+constexpr std::size_t listenNamensLaenge(const bool laengste) {
+    const std::size_t endung = std::char_traits<char>::length(kLibrarySuffix);
+    std::size_t ergebnis = std::char_traits<char>::length(kPluginNamen[0]) + endung;
+    for (const char* const stamm : kPluginNamen) {
+        const std::size_t laenge = std::char_traits<char>::length(stamm) + endung;
+        ergebnis = laengste ? std::max(ergebnis, laenge) : std::min(ergebnis, laenge);
+    }
+    return ergebnis;
+}
+constexpr std::size_t kKuerzesterName = listenNamensLaenge(false);
+constexpr std::size_t kLaengsterName = listenNamensLaenge(true);
+
+// Runs for every file of the search tree, on the walk's own text of the name. The listed names
+// are ASCII, and lowering keeps the length of an ASCII text and maps nothing else into ASCII, so
+// only a name as long as a listed one can match: most files of a tree end at that test. The others
+// are lowered into a buffer and compared in place.
+bool istPluginDateiname(const std::string_view name) {
+    if (name.size() < kKuerzesterName || name.size() > kLaengsterName) {
         return false;
     }
+    char klein[kLaengsterName];
     const std::size_t laenge = nolt::util::lowerUtf8(name.data(), name.size(), klein);
     const std::size_t endung = std::char_traits<char>::length(kLibrarySuffix);
     if (laenge <= endung ||

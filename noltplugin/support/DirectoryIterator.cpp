@@ -6,6 +6,26 @@
 namespace nolt {
 namespace util {
 
+namespace platform {
+
+exception::NoltException openFailure(const std::string& directory,
+                                     const std::uint32_t errorNumber) {
+    return exception::NoltException(NOLT_FEHLER_DATEIZUGRIFF,
+                                    "Das Verzeichnis " + directory +
+                                        " konnte nicht geoeffnet werden, Systemfehlercode " +
+                                        toDecimalString(errorNumber));
+}
+
+exception::NoltException readFailure(const std::string& directory,
+                                     const std::uint32_t errorNumber) {
+    return exception::NoltException(NOLT_FEHLER_DATEIZUGRIFF,
+                                    "Ein Eintrag im Verzeichnis " + directory +
+                                        " konnte nicht gelesen werden, Systemfehlercode " +
+                                        toDecimalString(errorNumber));
+}
+
+}  // namespace platform
+
 using platform::DirectorySearch;
 
 DirectoryIterator::DirectoryIterator(const FileSystemPath& directory)
@@ -17,12 +37,11 @@ DirectoryIterator::DirectoryIterator(const FileSystemPath& directory)
             close();
             return;
         case DirectorySearch::Step::failed:
-            throw exception::NoltException(NOLT_FEHLER_DATEIZUGRIFF,
-                                           "Das Verzeichnis " + m_directory.getString() +
-                                               " konnte nicht geoeffnet werden, Systemfehlercode " +
-                                               toDecimalString(m_search->errorNumber()));
+            throw platform::openFailure(m_directory.getString(), m_search->errorNumber());
     }
-    skipSelfAndParent();
+    if (m_search->isSelfOrParent()) {
+        advance();
+    }
 }
 
 DirectoryIterator::~DirectoryIterator() { close(); }
@@ -37,28 +56,21 @@ FileSystemPath DirectoryIterator::getPath() const {
     if (!isValid()) {
         return FileSystemPath();
     }
-    return m_directory / FileSystemPath(m_search->name());
+    return m_directory / FileSystemPath(std::string(m_search->name()));
 }
 
 std::string DirectoryIterator::getName() const {
-    return isValid() ? m_search->name() : std::string();
+    return isValid() ? std::string(m_search->name()) : std::string();
 }
 
 bool DirectoryIterator::next() {
     if (isValid()) {
         advance();
-        skipSelfAndParent();
     }
     return isValid();
 }
 
 void DirectoryIterator::close() { m_search->close(); }
-
-void DirectoryIterator::skipSelfAndParent() {
-    while (isValid() && m_search->isSelfOrParent()) {
-        advance();
-    }
-}
 
 void DirectoryIterator::advance() {
     switch (m_search->next()) {
@@ -72,11 +84,9 @@ void DirectoryIterator::advance() {
     }
     // Closed first so that an iterator whose read failed is invalid rather than positioned on
     // an entry it no longer has.
-    const std::string number = toDecimalString(m_search->errorNumber());
+    const std::uint32_t number = m_search->errorNumber();
     close();
-    throw exception::NoltException(NOLT_FEHLER_DATEIZUGRIFF,
-                                   "Ein Eintrag im Verzeichnis " + m_directory.getString() +
-                                       " konnte nicht gelesen werden, Systemfehlercode " + number);
+    throw platform::readFailure(m_directory.getString(), number);
 }
 
 }  // namespace util

@@ -46,8 +46,8 @@ class NOLTPLUGIN_EXPORT DirectoryIterator {
     void close();
 
   private:
-    void skipSelfAndParent();
-    // One step of the search; closes it at the end, closes it and throws on failure.
+    // One step of the search past "." and ".."; closes it at the end, closes it and throws on
+    // failure.
     void advance();
 
     FileSystemPath m_directory;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/support/FileSystemPath.h>
@@ -24,6 +25,9 @@ namespace util {
 // read, a name without 8-bit form, an empty callback) makes the result false and overwrites
 // errorText, which therefore holds the last failure; errorText is not cleared at the start.
 // With continueOnError false the walk stops before the entry after the first failure.
+//
+// Each directory is opened relative to the one above it, and a path is built only for what is
+// passed to the callback or named in errorText.
 NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory,
                                      const std::function<bool(const FileSystemPath&)>& callback,
                                      bool continueOnError, std::string& errorText);
@@ -32,6 +36,16 @@ NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory,
 // alone; no path is built for the others. For walks that pick few files out of many.
 NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory,
                                      const std::function<bool(const std::string&)>& acceptsName,
+                                     const std::function<bool(const FileSystemPath&)>& callback,
+                                     bool continueOnError, std::string& errorText);
+
+// A test of a file's bare name. The name is the walk's own text, valid during the call only.
+using FileNameTest = bool (*)(std::string_view name);
+
+// The same walk with a plain function as the name test: called for every file of the tree, it
+// costs one call and no copy of the name. A null test fails for every file, as an empty
+// std::function does.
+NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory, FileNameTest acceptsName,
                                      const std::function<bool(const FileSystemPath&)>& callback,
                                      bool continueOnError, std::string& errorText);
 

@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -315,13 +316,15 @@ TEST(LowerCaseProperties, ComparisonEqualsLowerCaseThenCompare) {
 }
 
 // Long, mostly ASCII texts and their case variants with one change somewhere: the comparison
-// takes eight bytes at a time there, so differences before, inside and behind a word, non-ASCII
-// bytes inside a word and lengths around multiples of eight must all agree with the reference.
+// takes blocks of four to sixteen bytes at a time there, two per step, with a last block that may
+// overlap the ones before, so differences before, inside and behind a block, non-ASCII bytes
+// inside a block and lengths around multiples of the block sizes must all agree with the
+// reference.
 TEST(LowerCaseProperties, LongTextsCompareAsLowerCaseThenCompare) {
     std::mt19937 random(4711u);
     const std::string alphabet = "aAbBzZ_09@[`{";
     const std::vector<std::string> rare = {"\xC3\x84", "\xC3\xA4", "\xE1\xBA\x9E", "\xFF", "\x80"};
-    std::uniform_int_distribution<std::size_t> length(0, 40);
+    std::uniform_int_distribution<std::size_t> length(0, 80);
     std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
     std::uniform_int_distribution<std::size_t> rareLetter(0, rare.size() - 1);
     std::uniform_int_distribution<int> percent(0, 99);
@@ -350,6 +353,53 @@ TEST(LowerCaseProperties, LongTextsCompareAsLowerCaseThenCompare) {
         ASSERT_EQ(compareLowerUtf8(a, b), referenceCompare(a, b))
             << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
         ASSERT_EQ(compareLowerUtf8(b, a), referenceCompare(b, a));
+    }
+}
+
+// Every ASCII byte at every position of texts long enough for several blocks: lowered as the byte
+// rule says, by every form of the lowering.
+TEST(LowerCaseProperties, LongAsciiTextsLowerByteForByte) {
+    std::mt19937 random(2027u);
+    std::uniform_int_distribution<std::size_t> length(0, 80);
+    std::uniform_int_distribution<int> byte(0, 0x7F);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (std::size_t n = length(random); n > 0; --n) {
+            text += static_cast<char>(byte(random));
+        }
+        std::string expected = text;
+        for (char& c : expected) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + ('a' - 'A'));
+            }
+        }
+        ASSERT_EQ(toLowerUtf8(text), expected) << ::testing::PrintToString(text);
+        std::string inPlace = text;
+        EXPECT_EQ(lowerUtf8InPlace(inPlace), expected != text);
+        ASSERT_EQ(inPlace, expected);
+        std::string copy(text.size(), '\0');
+        ASSERT_EQ(nolt::util::lowerUtf8(text.data(), text.size(), &copy[0]), text.size());
+        ASSERT_EQ(copy, expected);
+    }
+}
+
+// Plugin discovery rejects a file name by its length alone, since every listed name is ASCII: that
+// holds only while lowering keeps ASCII bytes one for one and leaves no text without a byte above
+// ASCII that had one.
+TEST(LowerCaseProperties, LowersAsciiByteForByteAndNothingElseIntoAscii) {
+    RandomTexts texts(17u);
+    const auto hasHighByte = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80u; });
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = texts.next();
+        const std::string lower = toLowerUtf8(text);
+        if (hasHighByte(text)) {
+            ASSERT_TRUE(hasHighByte(lower)) << ::testing::PrintToString(text);
+        } else {
+            ASSERT_EQ(lower.size(), text.size()) << ::testing::PrintToString(text);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <noltplugin/support/DirectoryIterator.h>
@@ -263,6 +264,37 @@ TEST_F(DirectoryWalkTree, ThrowingOrEmptyNameFilterFailsPerFileWithoutEndingTheW
     EXPECT_EQ(calls, 0u);
 }
 
+bool hasTwo(const std::string_view name) { return name.find('2') != std::string_view::npos; }
+
+// The plain-function name test (the one discovery uses) selects, orders and fails exactly as the
+// function-object one.
+TEST_F(DirectoryWalkTree, PlainFunctionNameTestWalksAsTheFunctionObjectOne) {
+    const auto walkWith = [this](const auto& acceptsName) {
+        Walk w;
+        w.errorText = "vorher";
+        w.result = walkDirectory(
+            root(), acceptsName,
+            [&w](const FileSystemPath& file) {
+                w.visited.push_back(file.getString());
+                return true;
+            },
+            true, w.errorText);
+        return w;
+    };
+    const Walk plain = walkWith(nolt::util::FileNameTest(hasTwo));
+    const Walk object = walkWith(std::function<bool(const std::string&)>(
+        [](const std::string& name) { return hasTwo(name); }));
+    EXPECT_TRUE(plain.result);
+    EXPECT_EQ(plain.errorText, "vorher");
+    EXPECT_EQ(plain.visited, object.visited);
+    EXPECT_EQ(plain.visited.size(), 3u);
+
+    const Walk none = walkWith(nolt::util::FileNameTest(nullptr));
+    EXPECT_FALSE(none.result);
+    EXPECT_EQ(none.errorText, std::bad_function_call().what());
+    EXPECT_TRUE(none.visited.empty());
+}
+
 TEST(DirectoryWalk, MissingDirectoryGivesTheIteratorsMessage) {
     const TempDir tmp;
     const FileSystemPath missing = FileSystemPath(tmp.text()) / "fehlt";
@@ -322,6 +354,52 @@ TEST(DirectoryWalk, UnreadableSubdirectoryIsReportedAndTheRestIsWalked) {
     const std::set<std::string> expected = {(root / "a.dll").getString(),
                                             (root / "z" / "z1.dll").getString()};
     EXPECT_EQ(visited, expected);
+}
+
+// Below the first level a directory is opened through the one above it, and its path is built
+// only for the message: an unreadable directory three levels down is named in full, from a
+// search directory given with a trailing separator.
+TEST(DirectoryWalk, UnreadableDirectoryDeepDownIsNamedInFull) {
+    const TempDir tmp;
+    tmp.writeFile("a/b/c/gesperrt/x.dll");
+    tmp.writeFile("a/b/c/d.dll");
+    namespace fs = std::filesystem;
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const char* dir : {"", "a", "a/b", "a/b/c"}) {
+        fs::permissions(tmp.path() / dir, open);
+    }
+    fs::permissions(tmp.path() / "a/b/c/d.dll", open);
+    const fs::path locked = tmp.path() / "a" / "b" / "c" / "gesperrt";
+    fs::permissions(locked, fs::perms::none);
+    struct Unlock {
+        fs::path dir;
+        ~Unlock() {
+            std::error_code ignored;
+            fs::permissions(dir, fs::perms::owner_all, ignored);
+        }
+    } const unlock{locked};
+
+    const FileSystemPath root(tmp.text() + "/");
+    const nolt::test::UnprivilegedRun run = nolt::test::UnprivilegedRun::of([&root] {
+        const Walk w = walk(root, true);
+        std::string report = (w.result ? "true\n" : "false\n") + w.errorText + "\n";
+        for (const std::string& file : w.visited) {
+            report += file + "\n";
+        }
+        return report;
+    });
+    if (!run.supported) {
+        GTEST_SKIP() << run.failure;
+    }
+    ASSERT_TRUE(run.dropped) << "the child did not drop its privileges: " << run.failure;
+    ASSERT_TRUE(run.completed) << run.failure;
+    const FileSystemPath plain(tmp.text());
+    const std::string expected =
+        "false\n" +
+        openFailure(plain / "a" / "b" / "c" / "gesperrt", nolt::test::accessDeniedErrorNumber()) +
+        "\n" + (plain / "a" / "b" / "c" / "d.dll").getString() + "\n";
+    EXPECT_EQ(run.output, expected);
 }
 
 // loop leads back to the root and oben from a subdirectory to its parent: neither is walked

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,12 +14,107 @@ namespace platform {
 
 namespace {
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
+// Reads the entries of a directory through its descriptor, which it owns. Linux: getdents64 into a
+// buffer of its own, kept from one directory to the next, so that opening a directory costs
+// neither the fstat nor the allocation of opendir(). Elsewhere: fdopendir() and readdir().
+#if defined(__linux__)
+class EntryReader {
+  public:
+    ~EntryReader() { close(); }
+
+    // Takes the descriptor over. Fails only where fdopendir() may fail.
+    bool open(const int fd) {
+        close();
+        m_fd = fd;
+        m_size = 0;
+        m_offset = 0;
+        return true;
+    }
+    void close() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    int descriptor() const { return m_fd; }
+
+    // The next raw entry, or null at the end (errorNumber 0) or on failure.
+    const dirent64* read(std::uint32_t& errorNumber) {
+        if (m_offset >= m_size) {
+            if (!m_buffer) {
+                // Not zeroed: the system writes what is read.
+                m_buffer.reset(new Block[kBufferSize / sizeof(Block)]);
+            }
+            const ssize_t size = getdents64(m_fd, m_buffer.get(), kBufferSize);
+            if (size <= 0) {
+                errorNumber = size < 0 ? static_cast<std::uint32_t>(errno) : 0;
+                return nullptr;
+            }
+            m_size = static_cast<std::size_t>(size);
+            m_offset = 0;
+        }
+        const auto* const entry = reinterpret_cast<const dirent64*>(
+            reinterpret_cast<const char*>(m_buffer.get()) + m_offset);
+        m_offset += entry->d_reclen;
+        return entry;
+    }
+
+  private:
+    // As much as glibc's readdir() reads at once, so that a directory takes as many calls.
+    static constexpr std::size_t kBufferSize = 32768;
+    // Aligned for the records the system writes.
+    struct alignas(dirent64) Block {
+        char bytes[alignof(dirent64)];
+    };
+
+    int m_fd = -1;
+    std::unique_ptr<Block[]> m_buffer;
+    std::size_t m_size = 0;
+    std::size_t m_offset = 0;
 };
+#else
+class EntryReader {
+  public:
+    ~EntryReader() { close(); }
+
+    // Takes the descriptor over, also when fdopendir() fails (it is closed then).
+    bool open(const int fd) {
+        close();
+        m_dir = fdopendir(fd);
+        if (m_dir == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        return true;
+    }
+    void close() {
+        if (m_dir != nullptr) {
+            closedir(m_dir);
+            m_dir = nullptr;
+        }
+    }
+    int descriptor() const { return m_dir != nullptr ? dirfd(m_dir) : -1; }
+
+    const dirent* read(std::uint32_t& errorNumber) {
+        errno = 0;
+        const dirent* const entry = readdir(m_dir);
+        if (entry == nullptr) {
+            errorNumber = static_cast<std::uint32_t>(errno);
+        }
+        return entry;
+    }
+
+  private:
+    DIR* m_dir = nullptr;
+};
+#endif
 
 class PosixDirectorySearch final : public DirectorySearch {
   public:
+    ~PosixDirectorySearch() override { close(); }
+
     Step first(const FileSystemPath& directory) override {
         close();
         const std::string& text = directory.getString();
@@ -26,12 +122,58 @@ class PosixDirectorySearch final : public DirectorySearch {
             m_error = EINVAL;
             return Step::failed;
         }
-        DIR* const dir = opendir(text.empty() ? "." : text.c_str());
-        if (dir == nullptr) {
+        return open(AT_FDCWD, text.empty() ? "." : text.c_str(), 0);
+    }
+
+    Step firstBelow(const DirectorySearch& parent) override {
+        close();
+        const auto& above = static_cast<const PosixDirectorySearch&>(parent);
+        if (!above.isOpen() || above.m_name == nullptr) {
+            m_error = EBADF;
+            return Step::failed;
+        }
+        // Not following a link here keeps a directory that became a link since it was listed
+        // from leading the walk elsewhere.
+        return open(above.m_reader.descriptor(), above.m_name, O_NOFOLLOW);
+    }
+
+    Step next() override {
+        if (!isOpen()) {
+            return Step::end;
+        }
+        Step step = read();
+        while (step == Step::entry && isSelfOrParent()) {
+            step = read();
+        }
+        return step;
+    }
+
+    void close() override {
+        m_reader.close();
+        clearEntry();
+    }
+
+    bool isOpen() const override { return m_reader.descriptor() >= 0; }
+    std::string_view name() const override {
+        return m_name != nullptr ? std::string_view(m_name) : std::string_view();
+    }
+    bool isSelfOrParent() const override {
+        return m_name != nullptr && m_name[0] == '.' &&
+               (m_name[1] == '\0' || (m_name[1] == '.' && m_name[2] == '\0'));
+    }
+    std::uint32_t errorNumber() const override { return m_error; }
+
+  private:
+    Step open(const int at, const char* const name, const int flags) {
+        const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+        if (fd < 0) {
             m_error = static_cast<std::uint32_t>(errno);
             return Step::failed;
         }
-        m_dir.reset(dir);
+        if (!m_reader.open(fd)) {
+            m_error = static_cast<std::uint32_t>(errno);
+            return Step::failed;
+        }
         const Step step = read();
         if (step == Step::failed) {
             close();
@@ -39,35 +181,15 @@ class PosixDirectorySearch final : public DirectorySearch {
         return step;
     }
 
-    Step next() override { return m_dir ? read() : Step::end; }
-
-    void close() override {
-        m_dir.reset();
-        m_name.clear();
-        m_directory = false;
-        m_directoryLink = false;
-    }
-
-    bool isOpen() const override { return m_dir != nullptr; }
-    std::string name() const override { return m_name; }
-    bool isSelfOrParent() const override { return m_name == "." || m_name == ".."; }
-    bool isDirectory() const override { return m_directory; }
-    bool isDirectoryLink() const override { return m_directoryLink; }
-    std::uint32_t errorNumber() const override { return m_error; }
-
-  private:
-    // readdir tells the end from a failure only through errno.
     Step read() {
-        errno = 0;
-        const dirent* const entry = readdir(m_dir.get());
+        std::uint32_t error = 0;
+        const auto* const entry = m_reader.read(error);
         if (entry == nullptr) {
-            m_name.clear();
-            m_directory = false;
-            m_directoryLink = false;
-            if (errno == 0) {
+            clearEntry();
+            if (error == 0) {
                 return Step::end;
             }
-            m_error = static_cast<std::uint32_t>(errno);
+            m_error = error;
             return Step::failed;
         }
         m_name = entry->d_name;
@@ -75,38 +197,39 @@ class PosixDirectorySearch final : public DirectorySearch {
         return Step::entry;
     }
 
+    void clearEntry() {
+        m_name = nullptr;
+        setKind(Kind::file);
+    }
+
     // A symbolic link counts as a directory when its target is one; a dangling link or one whose
     // target cannot be examined counts as a file. An entry that cannot be examined at all (gone
     // since it was read) counts as a file too.
-    void classify(unsigned char type) {
-        m_directory = false;
-        m_directoryLink = false;
-        if (isSelfOrParent()) {
-            m_directory = true;
+    void classify(const unsigned char type) {
+        if (type == DT_DIR || isSelfOrParent()) {
+            setKind(Kind::directory);
             return;
         }
+        setKind(Kind::file);
         bool link = type == DT_LNK;
-        if (type == DT_DIR) {
-            m_directory = true;
-        } else if (type == DT_UNKNOWN) {
+        if (type == DT_UNKNOWN) {
             struct stat status {};
-            if (fstatat(dirfd(m_dir.get()), m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-                m_directory = S_ISDIR(status.st_mode);
+            if (fstatat(m_reader.descriptor(), m_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                setKind(S_ISDIR(status.st_mode) ? Kind::directory : Kind::file);
                 link = S_ISLNK(status.st_mode);
             }
         }
         if (link) {
             struct stat target {};
-            m_directoryLink = fstatat(dirfd(m_dir.get()), m_name.c_str(), &target, 0) == 0 &&
-                              S_ISDIR(target.st_mode);
-            m_directory = m_directoryLink;
+            const bool directory =
+                fstatat(m_reader.descriptor(), m_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+            setKind(directory ? Kind::directoryLink : Kind::file);
         }
     }
 
-    std::unique_ptr<DIR, DirCloser> m_dir;
-    std::string m_name;
-    bool m_directory = false;
-    bool m_directoryLink = false;
+    EntryReader m_reader;
+    // Points into the reader's buffer; null while there is no current entry.
+    const char* m_name = nullptr;
     std::uint32_t m_error = 0;
 };
 
