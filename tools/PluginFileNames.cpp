@@ -3,29 +3,24 @@
 #include <algorithm>
 
 #include <noltplugin/domain/LowerCase.h>
+#include <noltplugin/plugin/NOlTPluginManager.h>
+#include <noltplugin/support/platform/LibrarySuffix.h>
 
 namespace nolt {
 namespace host {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr char kSuffix[] = ".dll";
-#else
-constexpr char kSuffix[] = ".so";
-#endif
-
-// The stems of the plugin libraries that accompany the framework, as discovery reads them.
-constexpr const char* kStems[] = {"noltcheck", "noltfeldinfo", "noltdruck", "noltverarbeitung",
-                                  "noltlohn",  "noltbilanz",   "noltumsatz"};
+constexpr const char* kSuffix = nolt::util::platform::kLibrarySuffix;
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Whether the lower-cased stem with the library suffix is a name discovery reads.
 bool isStem(const std::string& stem) {
-    return std::find(std::begin(kStems), std::end(kStems), stem) != std::end(kStems);
+    return NOlTPluginManager::istPluginDateiname(stem + kSuffix);
 }
 
 // The lower-cased name split into stem and what follows the library suffix: "libx.so.1" gives
@@ -70,20 +65,12 @@ bool splitLibraryName(const std::string& fileName, std::string& stem, std::strin
 const char* PluginFileNames::librarySuffix() { return kSuffix; }
 
 const std::vector<std::string>& PluginFileNames::acceptedNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> result;
-        for (const char* stem : kStems) {
-            result.push_back(std::string(stem) + kSuffix);
-        }
-        return result;
-    }();
+    static const std::vector<std::string> names = NOlTPluginManager::getPluginDateinamen();
     return names;
 }
 
 bool PluginFileNames::isCandidate(const std::string& fileName) {
-    std::string stem;
-    std::string version;
-    return splitLibraryName(fileName, stem, version) && version.empty() && isStem(stem);
+    return NOlTPluginManager::istPluginDateiname(fileName);
 }
 
 bool PluginFileNames::looksLikeLibrary(const std::string& fileName) {

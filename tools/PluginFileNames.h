@@ -1,6 +1,7 @@
-// The file names that plugin discovery reads as candidates, and what the host tool says about a
-// library file whose name discovery passes over (the common mistakes: a "lib" prefix, a version
-// suffix). Used by list and probe, which report such files beside the candidates.
+// The file names that plugin discovery reads as candidates (the framework's own list, asked
+// without loading any plugin), and what the host tool says about a library file whose name
+// discovery passes over (the common mistakes: a "lib" prefix, a version suffix). Used by list and
+// probe, which report such files beside the candidates.
 #ifndef NOLT_TOOLS_PLUGINFILENAMES_H
 #define NOLT_TOOLS_PLUGINFILENAMES_H
 

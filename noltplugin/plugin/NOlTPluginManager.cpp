@@ -46,7 +46,7 @@ constexpr std::size_t kLaengsterName = listenNamensLaenge(true);
 // are ASCII, and lowering keeps the length of an ASCII text and maps nothing else into ASCII, so
 // only a name as long as a listed one can match: most files of a tree end at that test. The others
 // are lowered into a buffer and compared in place.
-bool istPluginDateiname(const std::string_view name) {
+bool istListenName(const std::string_view name) {
     if (name.size() < kKuerzesterName || name.size() > kLaengsterName) {
         return false;
     }
@@ -69,7 +69,7 @@ std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& v
     std::vector<std::string> ergebnis;
     std::string fehlertext;
     const bool ok = nolt::util::walkDirectory(
-        verzeichnis, istPluginDateiname,
+        verzeichnis, istListenName,
         [&ergebnis](const nolt::util::FileSystemPath& eintrag) {
             ergebnis.push_back(eintrag.getCanonicalPath().getString());
             return true;
@@ -113,6 +113,18 @@ std::string moduleDirectory() {
 }
 
 }  // namespace
+
+std::vector<std::string> NOlTPluginManager::getPluginDateinamen() {
+    std::vector<std::string> namen;
+    for (const char* const stamm : kPluginNamen) {
+        namen.push_back(std::string(stamm) + kLibrarySuffix);
+    }
+    return namen;
+}
+
+bool NOlTPluginManager::istPluginDateiname(const std::string_view name) {
+    return istListenName(name);
+}
 
 NOlTPluginManager::NOlTPluginManager(IPluginObserver* observer)
     : NOlTPluginManager(observer, moduleDirectory()) {}

@@ -20,6 +20,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <noltapi/LibraryVersionInfo.h>
@@ -34,6 +35,12 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
   public:
     NOlTPluginManager(const NOlTPluginManager&) = delete;
     NOlTPluginManager& operator=(const NOlTPluginManager&) = delete;
+
+    // The file names discovery reads as candidates, lower case: each stem of the plugins that
+    // accompany the framework followed by the platform's library suffix.
+    static std::vector<std::string> getPluginDateinamen();
+    // Whether discovery reads a file of this leaf name; letter case does not count.
+    static bool istPluginDateiname(std::string_view name);
 
     // Null is ignored; an observer added twice hears every event twice.
     void addObserver(IPluginObserver* observer);

@@ -153,6 +153,16 @@ TEST_F(PluginManagerTest, SelectsFilesByTheirLowerCasedNameOnly) {
     // The record's name keeps the letter case of the disk.
     EXPECT_TRUE(contains(names(manager), "NOLTDRUCK"));
     EXPECT_TRUE(contains(names(manager), "NoltLohn"));
+
+    // The list the manager offers to tools is the one discovery reads.
+    const std::vector<std::string> listed = NOlTPluginManager::getPluginDateinamen();
+    EXPECT_EQ(listed.size(), 7u);
+    for (const std::string& name : listed) {
+        EXPECT_TRUE(NOlTPluginManager::istPluginDateiname(name)) << name;
+        EXPECT_FALSE(NOlTPluginManager::istPluginDateiname("lib" + name)) << name;
+    }
+    EXPECT_TRUE(NOlTPluginManager::istPluginDateiname("NOLTDRUCK" + upperSuffix));
+    EXPECT_FALSE(NOlTPluginManager::istPluginDateiname(std::string("noltcheck2") + suffix));
 }
 
 TEST_F(PluginManagerTest, EqualNamesInTwoSubdirectoriesAreBothLoadedInWalkOrder) {
