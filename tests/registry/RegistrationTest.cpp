@@ -151,11 +151,11 @@ TEST_F(Registration, CompetingKeysGoToTheHigherProductVersionOtherwiseToTheFirst
                   "ErweiterungsManager: Es existiert schon eine Erweiterung mit dem Schluessel: "
                   "NOLT_CHECK_SERVICE_ERWEITERUNG/10/B2021 nutze die Erweiterung mit der hoeheren "
                   "Version.");
-        // The entry holds the key of the registration that won.
-        const std::string erwartet = fall.zweiteGewinnt
-                                         ? "NOLT_CHECK_SERVICE_ERWEITERUNG/10/B2021/2021"
-                                         : "NOLT_CHECK_SERVICE_ERWEITERUNG/10/2021/2021";
-        EXPECT_EQ(Zugang::stand(*m_registry).service.front().first, erwartet);
+        // One entry under the key, held by the registration that won.
+        const Zugang::Stand stand = Zugang::stand(*m_registry);
+        ASSERT_EQ(stand.service.size(), 1u);
+        EXPECT_EQ(stand.service.front().first, "NOLT_CHECK_SERVICE_ERWEITERUNG/10/2021");
+        EXPECT_EQ(stand.service.front().second, gewinner);
         m_registry->pluginZerstoert(&a);
         m_registry->pluginZerstoert(&b);
     }
