@@ -8,23 +8,18 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include <noltapi/SharedLib.h>
 #include <noltplugin/domain/Unterfallart.h>
 #include <noltplugin/domain/Veranlagungszeitraum.h>
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
-#include <noltplugin/plugin/NOlTPluginManager.h>
-#include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
-#include <noltplugin/support/FileSystemPath.h>
 
 #include "BenchAllocations.h"
+#include "RegistryBenchKeys.h"
 
 namespace {
 
@@ -54,26 +49,8 @@ std::vector<std::int32_t> fragefolge(const std::int32_t n) {
     return folge;
 }
 
-class BenchRecord : public NoltPluginV1 {
-  public:
-    BenchRecord()
-        : NoltPluginV1(std::make_unique<nolt::tools::SharedLib>(
-              nolt::util::FileSystemPath("nirgends/noltcheck.so"), false)) {
-        setProduktVersion("38, 4, 2, 0");
-    }
-};
-
-NoltErweiterungsManager& registry() {
-    static NoltErweiterungsManager* const instanz = [] {
-        const std::filesystem::path leer =
-            std::filesystem::temp_directory_path() / "nolt-bench-leer";
-        std::filesystem::create_directories(leer);
-        NoltErweiterungsManager* const r = NoltErweiterungsManager::getInstanz();
-        r->getPluginManager().setPluginSuchPfad(leer.string());
-        return r;
-    }();
-    return *instanz;
-}
+using nolt::bench::BenchRecord;
+using nolt::bench::registry;
 
 // One plugin whose check service covers the case types 1..n (by number or by text) in kJahr,
 // filed for as long as the object lives.

@@ -20,7 +20,8 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$build" -j"$jobs" --target nolt_bench_discovery nolt_bench_floor nolt_bench_startup \
     nolt_bench_startup_baseline nolt_bench_interleave nolt_TracingCostBench nolt_RegistryScalingBench \
-    nolt_LowerCaseBench nolt_ParallelPairsBench noltcheck noltdruck noltverarbeitung >/dev/null
+    nolt_LowerCaseBench nolt_ParallelPairsBench nolt_RegistryLookupBench nolt_bench_memory noltcheck \
+    noltdruck noltverarbeitung >/dev/null
 
 bin=$build/bin
 out=$build/bench-results
@@ -157,14 +158,67 @@ for n in 1000 10000 100000; do
     done
 done
 
-# Lookups against std::unordered_map at 1k to 1M keys, hot and cold, and memory per registered key
-# at 1M keys against std::unordered_map (with start-up memory at 7 and 1,000 plugins) are still to
-# be measured here. PLACEHOLDER rows until then:
-row "4 findeServiceErweiterung vs std::unordered_map, 1k / 10k / 100k / 1M keys, hot and cold (PLACEHOLDER: not measured yet)" \
-    "-" "-" "-" "<= 1.5"
-row "6 bytes per registered key at 1M keys vs std::unordered_map of one pointer per key (PLACEHOLDER: not measured yet)" \
-    "-" "-" "-" "<= 1.5"
-row "6 start-up memory with 7 and 1,000 plugins (PLACEHOLDER: not measured yet)" "-" "-" "-" "-"
+# 4 against std::unordered_map with the same keys (numbers: keyed by type, number and year; names:
+# keyed by the lowered name, each question lowered with lowerUtf8 first), at 1,000 to 1,000,000
+# keys, hot (4,096 questions asked over and over) and cold (1,000,000 distinct questions); the
+# program times both sides alternately itself. One row per size: the four lookups in turn.
+"$bin/nolt_RegistryLookupBench" >"$out/registry-lookup.txt"
+# lookup KIND KEYS QUESTIONS FIELD: that field (5 ours, 6 baseline, 7 ratio) of the four lookups
+lookup() {
+    awk -F'|' -v k="$1" -v n="$2" -v t="$3" -v f="$4" '$1 == k && $2 == n && $3 == t &&
+        $4 !~ /^miss/ { printf "%s%s", s, $f; s = " / " }' "$out/registry-lookup.txt"
+}
+allocs=$(awk -F'|' '$8 != 0 { a = 1 } END { print a ? "some" : "none" }' "$out/registry-lookup.txt")
+for kind in Nummer Text; do
+    label="numbered"
+    [ "$kind" = Text ] && label="by name in another letter case"
+    for n in 1000 10000 100000 1000000; do
+        for temp in hot cold; do
+            row "4 lookups $label, $n keys, $temp: finde<1> / finde<2> / findeDruckvorlagen / istUnterstuetzt (allocations: $allocs), vs std::unordered_map" \
+                "$(lookup $kind $n $temp 5) ns" "$(lookup $kind $n $temp 6) ns" \
+                "$(lookup $kind $n $temp 7)" "<= 1.5"
+        done
+    done
+    row "4 a miss and its fallback to the not-set period, $label, hot, 1k / 10k / 100k / 1M keys, vs the same two finds" \
+        "$(awk -F'|' -v k=$kind '$1 == k && $4 ~ /^miss/ { printf "%s%s", s, $5; s = " / " }' "$out/registry-lookup.txt") ns" \
+        "$(awk -F'|' -v k=$kind '$1 == k && $4 ~ /^miss/ { printf "%s%s", s, $6; s = " / " }' "$out/registry-lookup.txt") ns" \
+        "$(awk -F'|' -v k=$kind '$1 == k && $4 ~ /^miss/ { printf "%s%s", s, $7; s = " / " }' "$out/registry-lookup.txt")" "-"
+done
+
+# 6: heap bytes in use that filing the keys adds, against an std::unordered_map from (type, year,
+# number or lowered name) to one pointer; each figure is a process of its own.
+perKey() { awk -v a="$1" -v n="$2" 'BEGIN{printf "%.1f B", a / n}'; }
+for kind in nummer text; do
+    label="numbered"
+    [ "$kind" = text ] && label="named"
+    for n in 100000 1000000; do
+        u=$("$bin/nolt_bench_memory" keys "$n" "$kind" registry)
+        m=$("$bin/nolt_bench_memory" keys "$n" "$kind" baseline)
+        goal="- (growth)"
+        [ "$n" = 1000000 ] && goal="<= 1.5"
+        row "6 heap bytes per registered key, $n keys $label, vs std::unordered_map of one pointer per key" \
+            "$(perKey "$u" "$n")" "$(perKey "$m" "$n")" "$(ratio "$u" "$m")" "$goal"
+    done
+done
+# Start-up memory: the seven plugins of figure 2, and 1,000 plugins (the three samples by turns,
+# each in a directory of its own).
+bash "$root/bench/make_tree.sh" "$work/memory-7" 200 10 "$build/framework"
+for ((i = 0; i < 1000; i++)); do
+    samples=(noltcheck noltdruck noltverarbeitung)
+    mkdir -p "$work/memory-1000/p$i"
+    cp "$build/framework/${samples[$((i % 3))]}.so" "$work/memory-1000/p$i/"
+done
+mb() { awk -v a="$1" 'BEGIN{printf "%.2f MB", a / 1048576}'; }
+for plugins in 7 1000; do
+    IFS='|' read -r loaded heap rss resident peak <<<"$("$bin/nolt_bench_memory" startup "$work/memory-$plugins")"
+    if [ "$loaded" != "$plugins" ]; then
+        echo "start-up memory: expected $plugins plugins, got $loaded" >&2
+        exit 1
+    fi
+    row "6 start-up memory, first getInstanz() with $plugins plugins: heap and resident bytes added (resident after, peak)" \
+        "$(mb "$heap") heap, $(mb "$rss") resident ($(mb "$resident"), peak $(mb "$peak"))" "-" "-" "-"
+done
+rm -rf "$work/memory-7" "$work/memory-1000"
 
 # 5: the well-known case-type names, each against its upper-case copy (equal when lowered) and
 # against the next name (a difference); the baseline is glibc's strcasecmp on the same names.

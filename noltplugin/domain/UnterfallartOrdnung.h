@@ -1,7 +1,7 @@
 // The order in which containers keep case types: numbered case types before named ones, numbers
 // by value, names by their lower-cased text byte by byte. Two case types are equal in it exactly
-// when Unterfallart's equality says so. The registry's maps and lookup index, the coverage of
-// service extensions and the host tool order or find case types by it.
+// when Unterfallart's equality says so. The registry's map of processing information and its
+// listings, the coverage of service extensions and the host tool order or find case types by it.
 //
 // Unterfallart's own less-than cannot order a container: it compares by number only when both
 // case types have one and by text otherwise, so once numbered and named case types meet it is

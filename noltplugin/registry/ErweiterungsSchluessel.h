@@ -1,7 +1,7 @@
 // Key of the extension registry: extension type, case type and period. Keys are ordered by type,
 // then by the period's year, then by case type; no other component of the period counts, so keys
-// that differ only there are the same key. The registry files service extensions under these keys,
-// in maps ordered by ErweiterungsSchluessel::Ordnung; the host tool lists them in that order.
+// that differ only there are the same key. The registry files service extensions under these keys
+// and lists them in the order ErweiterungsSchluessel::Ordnung; the host tool lists them so too.
 #ifndef NOLTPLUGIN_REGISTRY_ERWEITERUNGSSCHLUESSEL_H
 #define NOLTPLUGIN_REGISTRY_ERWEITERUNGSSCHLUESSEL_H
 

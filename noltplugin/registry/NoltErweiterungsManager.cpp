@@ -151,12 +151,6 @@ NoltErweiterungsManager::Prozesszustand& NoltErweiterungsManager::Prozesszustand
 // record is made before the change it records, so that recording cannot fail.
 class NoltErweiterungsManager::Protokoll {
   public:
-    struct Eintrag {
-        ErweiterungsMap::iterator neu;
-        // Set when the new entry replaced another: the old entry, taken out whole.
-        ErweiterungsMap::node_type ersetzt;
-    };
-
     void platzFuerEinen() {
         platzFuerEinen(service);
         platzFuerEinen(verarbeitung);
@@ -172,7 +166,9 @@ class NoltErweiterungsManager::Protokoll {
         }
     }
 
-    std::vector<Eintrag> service;
+    std::vector<ErweiterungsIndex::Vermerk> service;
+    // Where the service entries' names ended before.
+    std::size_t namensMarke = 0;
     std::vector<VerarbeitungsinformationsMap::iterator> verarbeitung;
     std::vector<std::pair<std::int32_t*, std::int32_t>> zaehler;
 };
@@ -185,31 +181,67 @@ const std::string& produktVersion(const NOlTErweiterung* erweiterung) {
     return plugin == nullptr ? kLeer : plugin->getProductVersion();
 }
 
+// The extension is of the class that its type stands for, so that a lookup may cast it statically.
+bool passtZumTyp(NOlTErweiterung* const erweiterung) {
+    switch (erweiterung->getTyp()) {
+        case NOLT_CHECK_SERVICE_ERWEITERUNG:
+            return dynamic_cast<NOlTValidierungsServiceErweiterung*>(erweiterung) != nullptr;
+        case NOLT_UFA_DATEN_SERVICE_ERWEITERUNG:
+            return dynamic_cast<NOlTFeldInfoDatenServiceErweiterung*>(erweiterung) != nullptr;
+        case NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG:
+            return dynamic_cast<NOlTDruckvorlagenServiceErweiterung*>(erweiterung) != nullptr;
+        default:
+            return false;
+    }
+}
+
+// Type (7 for a view), procedure and data type as bytes, case type, year.
+int vergleicheVerarbeitung(const std::int32_t typA, const std::string& verfahrenA,
+                           const std::string& datenartA, const Unterfallart& unterfallartA,
+                           const std::int32_t jahrA, const std::int32_t typB,
+                           const std::string& verfahrenB, const std::string& datenartB,
+                           const Unterfallart& unterfallartB, const std::int32_t jahrB) {
+    if (typA != typB) {
+        return typA < typB ? -1 : 1;
+    }
+    // std::string compares as unsigned bytes, a proper prefix first.
+    if (const int verfahren = verfahrenA.compare(verfahrenB)) {
+        return verfahren;
+    }
+    if (const int datenart = datenartA.compare(datenartB)) {
+        return datenart;
+    }
+    if (const int unterfallart = UnterfallartOrdnung::vergleiche(unterfallartA, unterfallartB)) {
+        return unterfallart;
+    }
+    return jahrA == jahrB ? 0 : (jahrA < jahrB ? -1 : 1);
+}
+
 }  // namespace
 
 bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
     const Verarbeitungsinformationsschluessel& a,
     const Verarbeitungsinformationsschluessel& b) const {
-    const std::int32_t typA = a.getTyp();
-    const std::int32_t typB = b.getTyp();
-    if (typA != typB) {
-        return typA < typB;
-    }
-    // std::string compares as unsigned bytes, a proper prefix first.
-    const int verfahren = a.getVerfahren().compare(b.getVerfahren());
-    if (verfahren != 0) {
-        return verfahren < 0;
-    }
-    const int datenart = a.getDatenart().compare(b.getDatenart());
-    if (datenart != 0) {
-        return datenart < 0;
-    }
-    const int unterfallart =
-        UnterfallartOrdnung::vergleiche(a.getUnterfallart(), b.getUnterfallart());
-    if (unterfallart != 0) {
-        return unterfallart < 0;
-    }
-    return a.getVeranlagungszeitraum().getJahr() < b.getVeranlagungszeitraum().getJahr();
+    return vergleicheVerarbeitung(a.getTyp(), a.getVerfahren(), a.getDatenart(),
+                                  a.getUnterfallart(), a.getVeranlagungszeitraum().getJahr(),
+                                  b.getTyp(), b.getVerfahren(), b.getDatenart(),
+                                  b.getUnterfallart(), b.getVeranlagungszeitraum().getJahr()) < 0;
+}
+
+bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
+    const Verarbeitungsinformationsschluessel& a, const VerarbeitungsSicht& b) const {
+    return vergleicheVerarbeitung(a.getTyp(), a.getVerfahren(), a.getDatenart(),
+                                  a.getUnterfallart(), a.getVeranlagungszeitraum().getJahr(),
+                                  NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG, b.verfahren,
+                                  b.datenart, b.unterfallart, b.jahr) < 0;
+}
+
+bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
+    const VerarbeitungsSicht& a, const Verarbeitungsinformationsschluessel& b) const {
+    return vergleicheVerarbeitung(NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG, a.verfahren,
+                                  a.datenart, a.unterfallart, a.jahr, b.getTyp(), b.getVerfahren(),
+                                  b.getDatenart(), b.getUnterfallart(),
+                                  b.getVeranlagungszeitraum().getJahr()) < 0;
 }
 
 NoltErweiterungsManager::NoltErweiterungsManager(const std::string* const suchPfad)
@@ -233,8 +265,7 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
                                     "Noch Erweiterungen durch NoltPluginV1 registriert. "
                                     "Speicherloch möglich!");
     }
-    index.leere();
-    erweiterungen.clear();
+    erweiterungen.leere();
 }
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
@@ -290,7 +321,10 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
     if (v1 == nullptr) {
         return;
     }
+    // Before the protocol's mark: nothing that it records may move.
+    erweiterungen.verdichte();
     Protokoll protokoll;
+    protokoll.namensMarke = erweiterungen.namensMarke();
     try {
         for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
             if (erweiterung == nullptr) {
@@ -303,7 +337,6 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
                 registriereService(mitAbdeckung, protokoll);
             }
         }
-        index.baue(erweiterungen);
     } catch (...) {
         // Undo in reverse order; none of these steps allocates.
         for (auto it = protokoll.zaehler.rbegin(); it != protokoll.zaehler.rend(); ++it) {
@@ -312,14 +345,7 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
         for (auto it = protokoll.verarbeitung.rbegin(); it != protokoll.verarbeitung.rend(); ++it) {
             verarbeitungsinformationen.erase(*it);
         }
-        for (auto it = protokoll.service.rbegin(); it != protokoll.service.rend(); ++it) {
-            erweiterungen.erase(it->neu);
-            if (!it->ersetzt.empty()) {
-                erweiterungen.insert(std::move(it->ersetzt));
-            }
-        }
-        // Back at a size the index held before: no allocation.
-        index.baue(erweiterungen);
+        erweiterungen.undo(protokoll.service, protokoll.namensMarke);
         zurueckgenommen = plugin;
         throw;
     }
@@ -350,6 +376,7 @@ void NoltErweiterungsManager::registriereVerarbeitungsinformation(NOlTErweiterun
 
 void NoltErweiterungsManager::registriereService(NOlTUaVzServiceErweiterung* erweiterung,
                                                  Protokoll& protokoll) {
+    const bool passt = passtZumTyp(erweiterung);
     for (const auto& eintrag : erweiterung->getVeranlagungszeitraumUnterfallartMap()) {
         const Unterfallart& unterfallart = eintrag.first;
         const std::list<Veranlagungszeitraum>& zeitraeume = eintrag.second;
@@ -366,28 +393,25 @@ void NoltErweiterungsManager::registriereService(NOlTUaVzServiceErweiterung* erw
                                 }
                                 return jahre.str();
                             });
+        const ErweiterungsIndex::Fall fall(unterfallart);
         for (const Veranlagungszeitraum& zeitraum : zeitraeume) {
-            fileSchluessel(erweiterung, unterfallart, zeitraum, protokoll);
+            fileSchluessel(erweiterung, passt, fall, unterfallart, zeitraum, protokoll);
         }
     }
 }
 
-void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung,
+void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung, const bool passt,
+                                             const ErweiterungsIndex::Fall& fall,
                                              const Unterfallart& unterfallart,
                                              const Veranlagungszeitraum& zeitraum,
                                              Protokoll& protokoll) {
     const tag_erweiterung_typ typ = erweiterung->getTyp();
-    const ErweiterungsIndex::Sicht sicht{typ, zeitraum.getJahr(), &unterfallart};
-    const auto found = erweiterungen.find(sicht);
-    if (found == erweiterungen.end()) {
+    const std::int32_t jahr = zeitraum.getJahr();
+    NOlTErweiterung* const vorhanden = erweiterungen.finde(typ, jahr, fall).erweiterung;
+    if (vorhanden == nullptr) {
         protokoll.platzFuerEinen();
         testPruefeSpeichermangel();
-        protokoll.service.push_back(
-            Protokoll::Eintrag{erweiterungen
-                                   .emplace(ErweiterungsSchluessel(typ, unterfallart, zeitraum),
-                                            ErweiterungsIndex::eintrag(unterfallart, erweiterung))
-                                   .first,
-                               ErweiterungsMap::node_type()});
+        protokoll.service.push_back(erweiterungen.fuegeEin(typ, jahr, fall, erweiterung, passt));
         return;
     }
     nolt::util::logLine(NOLT_LOG_INFO,
@@ -395,25 +419,14 @@ void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung,
                         "Schluessel: ",
                         getErweiterungsTypName(typ), "/", unterfallart.getText(), "/",
                         zeitraum.getText(), " nutze die Erweiterung mit der hoeheren Version.");
-    const nolt::util::Version vorhandene(produktVersion(found->second.erweiterung));
+    const nolt::util::Version vorhandene(produktVersion(vorhanden));
     const nolt::util::Version neue(produktVersion(erweiterung));
     if (!(neue > vorhandene)) {
         return;
     }
     protokoll.platzFuerEinen();
     testPruefeSpeichermangel();
-    ErweiterungsMap::node_type alt = erweiterungen.extract(found);
-    ErweiterungsMap::iterator neu;
-    try {
-        neu = erweiterungen
-                  .emplace(ErweiterungsSchluessel(typ, unterfallart, zeitraum),
-                           ErweiterungsIndex::eintrag(unterfallart, erweiterung))
-                  .first;
-    } catch (...) {
-        erweiterungen.insert(std::move(alt));
-        throw;
-    }
-    protokoll.service.push_back(Protokoll::Eintrag{neu, std::move(alt)});
+    protokoll.service.push_back(erweiterungen.ersetze(typ, jahr, fall, erweiterung, passt));
 }
 
 void NoltErweiterungsManager::zaehle(const Verarbeitungsinformationsschluessel& schluessel,
@@ -487,19 +500,14 @@ void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene)
         } else if (const auto* const mitAbdeckung =
                        dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung)) {
             for (const auto& eintrag : mitAbdeckung->getVeranlagungszeitraumUnterfallartMap()) {
+                const ErweiterungsIndex::Fall fall(eintrag.first);
                 for (const Veranlagungszeitraum& zeitraum : eintrag.second) {
-                    const auto found = erweiterungen.find(ErweiterungsIndex::Sicht{
-                        erweiterung->getTyp(), zeitraum.getJahr(), &eintrag.first});
-                    if (found != erweiterungen.end() &&
-                        (!nurEigene || found->second.erweiterung == erweiterung)) {
-                        erweiterungen.erase(found);
-                    }
+                    erweiterungen.entferne(erweiterung->getTyp(), zeitraum.getJahr(), fall,
+                                           nurEigene ? erweiterung : nullptr);
                 }
             }
         }
     }
-    // Smaller than before: no allocation.
-    index.baue(erweiterungen);
     for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
         if (erweiterung == nullptr ||
             erweiterung->getTyp() != NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG) {
@@ -516,19 +524,26 @@ void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene)
     }
 }
 
-NOlTErweiterung* NoltErweiterungsManager::findeEintrag(const tag_erweiterung_typ typ,
-                                                       const Unterfallart& unterfallart,
-                                                       const Veranlagungszeitraum& zeitraum) const {
-    NOlTErweiterung* const gefunden = index.finde(typ, zeitraum.getJahr(), unterfallart);
-    return gefunden != nullptr ? gefunden
-                               : index.finde(typ, VZ_NICHT_GESETZT.getJahr(), unterfallart);
+namespace {
+
+// The entry for the case type and the period's year, else for the not-set period.
+ErweiterungsIndex::Treffer findeEintrag(const ErweiterungsIndex& erweiterungen,
+                                        const tag_erweiterung_typ typ,
+                                        const Unterfallart& unterfallart,
+                                        const Veranlagungszeitraum& zeitraum) {
+    const ErweiterungsIndex::Fall fall(unterfallart);
+    return erweiterungen.finde(typ, zeitraum.getJahr(), fall, VZ_NICHT_GESETZT.getJahr());
 }
+
+}  // namespace
 
 template <typename Erweiterung, std::int32_t Typ>
 Erweiterung* NoltErweiterungsManager::findeServiceErweiterung(
     const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const {
-    return dynamic_cast<Erweiterung*>(
-        findeEintrag(static_cast<tag_erweiterung_typ>(Typ), unterfallart, zeitraum));
+    // An entry of the type holds an extension of this class exactly when it fits its type.
+    const ErweiterungsIndex::Treffer treffer =
+        findeEintrag(erweiterungen, static_cast<tag_erweiterung_typ>(Typ), unterfallart, zeitraum);
+    return treffer.passt ? static_cast<Erweiterung*>(treffer.erweiterung) : nullptr;
 }
 
 template NOLTPLUGIN_EXPORT NOlTValidierungsServiceErweiterung*
@@ -540,8 +555,10 @@ NoltErweiterungsManager::findeServiceErweiterung<NOlTFeldInfoDatenServiceErweite
 
 NOlTDruckvorlagenServiceErweiterung* NoltErweiterungsManager::findeDruckvorlagenServiceErweiterung(
     const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const {
-    return dynamic_cast<NOlTDruckvorlagenServiceErweiterung*>(
-        findeEintrag(NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG, unterfallart, zeitraum));
+    const ErweiterungsIndex::Treffer treffer =
+        findeEintrag(erweiterungen, NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG, unterfallart, zeitraum);
+    return treffer.passt ? static_cast<NOlTDruckvorlagenServiceErweiterung*>(treffer.erweiterung)
+                         : nullptr;
 }
 
 NOlTVerarbeitungsinformationserweiterung*
@@ -549,12 +566,10 @@ NoltErweiterungsManager::findeVerarbeitungsinformationserweiterung(
     const std::string& verfahren, const std::string& datenart, const Unterfallart& unterfallart,
     const Veranlagungszeitraum& zeitraum) const {
     auto found = verarbeitungsinformationen.find(
-        Verarbeitungsinformationsschluessel(NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG,
-                                            verfahren, datenart, unterfallart, zeitraum));
+        VerarbeitungsSicht{verfahren, datenart, unterfallart, zeitraum.getJahr()});
     if (found == verarbeitungsinformationen.end()) {
-        found = verarbeitungsinformationen.find(Verarbeitungsinformationsschluessel(
-            NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG, verfahren, datenart, unterfallart,
-            VZ_NICHT_GESETZT));
+        found = verarbeitungsinformationen.find(
+            VerarbeitungsSicht{verfahren, datenart, unterfallart, VZ_NICHT_GESETZT.getJahr()});
     }
     if (found == verarbeitungsinformationen.end()) {
         return nullptr;
@@ -567,7 +582,7 @@ bool NoltErweiterungsManager::istUnterfallartUndJahrUnterstuetzt(
     const Veranlagungszeitraum& zeitraum) const {
     const auto trace =
         nolt::util::TraceScope::open("NoltErweiterungsManager::istUnterfallartUndJahrUnterstuetzt");
-    return findeEintrag(typ, unterfallart, zeitraum) != nullptr;
+    return findeEintrag(erweiterungen, typ, unterfallart, zeitraum).erweiterung != nullptr;
 }
 
 std::vector<NOlTDruckvorlagenServiceErweiterung*>
@@ -575,14 +590,11 @@ NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen() cons
     const auto trace = nolt::util::TraceScope::open(
         "NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen");
     std::vector<NOlTDruckvorlagenServiceErweiterung*> ergebnis;
-    for (const auto& eintrag : erweiterungen) {
-        NOlTErweiterung* const erweiterung = eintrag.second.erweiterung;
-        if (erweiterung->getTyp() != NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG) {
-            continue;
-        }
-        auto* const druck = dynamic_cast<NOlTDruckvorlagenServiceErweiterung*>(erweiterung);
-        if (druck != nullptr) {
-            ergebnis.push_back(druck);
+    for (const ErweiterungsIndex::Eintrag& eintrag :
+         erweiterungen.geordnet(NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG)) {
+        if (eintrag.passt) {
+            ergebnis.push_back(
+                static_cast<NOlTDruckvorlagenServiceErweiterung*>(eintrag.erweiterung));
         }
     }
     return ergebnis;

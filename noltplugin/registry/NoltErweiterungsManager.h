@@ -7,8 +7,8 @@
 // before that, and its thread logger stays installed only while it lives (see Logger.h).
 //
 // Threads: getInstanz() and every query (finde*, ist*Unterstuetzt, the listings) may be called
-// from any number of threads at once; queries read the maps and the index without a lock and
-// allocate nothing (but the listings' results). What changes the registry is exclusive: start-up
+// from any number of threads at once; queries read the entries without a lock and allocate
+// nothing (but the listings' results). What changes the registry is exclusive: start-up
 // (the first getInstanz()), the plugin manager's reload() and setPluginSuchPfad(), and the teardown
 // at library unload; no query or service call may run meanwhile on another thread.
 #ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
@@ -109,11 +109,22 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     friend class Prozesszustand;
     friend class NoltErweiterungsManagerTestZugang;
 
-    using ErweiterungsMap = ErweiterungsIndex::Map;
+    // A processing-information key's parts, for lookups that copy nothing; its type is 7.
+    struct VerarbeitungsSicht {
+        const std::string& verfahren;
+        const std::string& datenart;
+        const Unterfallart& unterfallart;
+        std::int32_t jahr;
+    };
     // The keys' own order but for the case type, which is compared by UnterfallartOrdnung: the
     // keys' own order is not transitive when numbered and named case types meet.
     struct VerarbeitungsOrdnung {
+        using is_transparent = void;
         bool operator()(const Verarbeitungsinformationsschluessel& a,
+                        const Verarbeitungsinformationsschluessel& b) const;
+        bool operator()(const Verarbeitungsinformationsschluessel& a,
+                        const VerarbeitungsSicht& b) const;
+        bool operator()(const VerarbeitungsSicht& a,
                         const Verarbeitungsinformationsschluessel& b) const;
     };
     using VerarbeitungsinformationsMap =
@@ -129,11 +140,11 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     // pluginZerstoert() or, with nurEigene, pluginZurueckgenommen().
     void entferne(NoltPlugin* plugin, bool nurEigene);
 
-    NOlTErweiterung* findeEintrag(tag_erweiterung_typ typ, const Unterfallart& unterfallart,
-                                  const Veranlagungszeitraum& zeitraum) const;
     void registriereVerarbeitungsinformation(NOlTErweiterung* erweiterung, Protokoll& protokoll);
     void registriereService(NOlTUaVzServiceErweiterung* erweiterung, Protokoll& protokoll);
-    void fileSchluessel(NOlTErweiterung* erweiterung, const Unterfallart& unterfallart,
+    // passt: the extension is of the class its type stands for.
+    void fileSchluessel(NOlTErweiterung* erweiterung, bool passt,
+                        const ErweiterungsIndex::Fall& fall, const Unterfallart& unterfallart,
                         const Veranlagungszeitraum& zeitraum, Protokoll& protokoll);
     // Raises (+1) or lowers (-1) the two counts of the key; records the change when a protocol
     // is given.
@@ -143,9 +154,8 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     // made (then it is spent); -1, the default, never. Nothing in the framework arms it.
     void testPruefeSpeichermangel();
 
-    ErweiterungsMap erweiterungen;
-    // Follows erweiterungen after every registration and deregistration; lookups read only this.
-    ErweiterungsIndex index;
+    // The service entries.
+    ErweiterungsIndex erweiterungen;
     VerarbeitungsinformationsMap verarbeitungsinformationen;
     std::map<std::string, std::int32_t> verfahrenAnzahl;
     std::map<std::pair<std::string, std::string>, std::int32_t> verfahrenDatenartAnzahl;

@@ -3,6 +3,7 @@
 // files; each test takes its records out again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iomanip>
 #include <list>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <noltplugin/registry/ErweiterungsSchluessel.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
+#include <noltplugin/support/Version.h>
 
 #include "fixtures/registry/MixedCaseTypes.h"
 #include "registry/RegistryAccess.h"
@@ -151,11 +154,11 @@ TEST_F(Registration, CompetingKeysGoToTheHigherProductVersionOtherwiseToTheFirst
                   "ErweiterungsManager: Es existiert schon eine Erweiterung mit dem Schluessel: "
                   "NOLT_CHECK_SERVICE_ERWEITERUNG/10/B2021 nutze die Erweiterung mit der hoeheren "
                   "Version.");
-        // The entry holds the key of the registration that won.
-        const std::string erwartet = fall.zweiteGewinnt
-                                         ? "NOLT_CHECK_SERVICE_ERWEITERUNG/10/B2021/2021"
-                                         : "NOLT_CHECK_SERVICE_ERWEITERUNG/10/2021/2021";
-        EXPECT_EQ(Zugang::stand(*m_registry).service.front().first, erwartet);
+        // One entry under the key, held by the registration that won.
+        const Zugang::Stand stand = Zugang::stand(*m_registry);
+        ASSERT_EQ(stand.service.size(), 1u);
+        EXPECT_EQ(stand.service.front().first, "NOLT_CHECK_SERVICE_ERWEITERUNG/10/2021");
+        EXPECT_EQ(stand.service.front().second, gewinner);
         m_registry->pluginZerstoert(&a);
         m_registry->pluginZerstoert(&b);
     }
@@ -469,9 +472,17 @@ TEST_F(Registration, MixedCaseTypesInEveryRotationAreFiledOnceAndFoundInEitherSp
 
 TEST_F(Registration, NamedCaseTypesAreFoundInAnyLetterCaseWhateverTheirLength) {
     const std::string lang = std::string(150, 'k') + "_Ärger";
+    // Longer than a lookup lowers at once: lowered in pieces, cut where a character begins, also
+    // when one straddles the cut or lowers to fewer bytes (capital sharp s).
+    const std::string ueberlang =
+        std::string(255, 'k') + "Ä" + std::string(300, 'X') + "\xE1\xBA\x9E";
+    const std::string scharf = std::string(254, 'k') + "\xE1\xBA\x9E" + std::string(260, 'Q');
+    const std::string kaputt =
+        std::string(255, 'k') + "\xE1\xBA" + std::string(255, 'Z') + "\x80\x80";
     const std::string texte[] = {"ESt",       "e",        "",       std::string("ab\0c", 4),
                                  "ab",        "Straße_Ä", "UStVA1", "UStVA12345",
-                                 "UStVA1234", lang,       "-99"};
+                                 "UStVA1234", lang,       "-99",    ueberlang,
+                                 scharf,      kaputt};
     TestRecord& record = plugin();
     NOlTUaVzServiceErweiterung::Abdeckung namen;
     for (const std::string& name : texte) {
@@ -506,6 +517,15 @@ TEST_F(Registration, NamedCaseTypesAreFoundInAnyLetterCaseWhateverTheirLength) {
         {Unterfallart(std::string(150, 'K') + "_äRGER"), 2021, true},
         {Unterfallart(std::string(150, 'K') + "_ärge"), 2021, false},
         {Unterfallart(std::string(151, 'K') + "_ärger"), 2021, false},
+        {Unterfallart(std::string(255, 'K') + "ä" + std::string(300, 'x') + "ß"), 2021, true},
+        {Unterfallart(std::string(255, 'K') + "ä" + std::string(300, 'x') + "ss"), 2021, false},
+        {Unterfallart(std::string(255, 'K') + "ä" + std::string(299, 'x') + "ß"), 2021, false},
+        {Unterfallart(std::string(254, 'K') + "ß" + std::string(260, 'q')), 1999, true},
+        {Unterfallart(std::string(254, 'K') + "ß" + std::string(259, 'q')), 2021, false},
+        {Unterfallart(std::string(255, 'K') + "\xE1\xBA" + std::string(255, 'z') + "\x80\x80"),
+         2021, true},
+        {Unterfallart(std::string(255, 'K') + "\xE1\xBA" + std::string(255, 'z') + "\x80"), 2021,
+         false},
         {Unterfallart("-99"), 2021, true},
         {Unterfallart(-99), 2021, true},  // no number either: compared as the text "-99"
         {Unterfallart("-099"), 2021, false},
@@ -526,12 +546,15 @@ TEST_F(Registration, NamedCaseTypesAreFoundInAnyLetterCaseWhateverTheirLength) {
 TEST_F(Registration, LookupsAgreeWithComparingEveryFiledCaseType) {
     // Names around the length where a lookup starts reading the text, from pieces that differ in
     // letter case, in length when lowered (capital sharp s) or not at all (digits, zero bytes).
+    // Now and then a name longer than a lookup lowers at once, with broken UTF-8 where it is cut.
     const std::string stuecke[] = {
-        "a", "A", "b", "ä", "Ä", "ß", "\xE1\xBA\x9E", "0", "1", std::string(1, '\0')};
+        "a",        "A",   "b", "ä", "Ä", "ß", "\xE1\xBA\x9E", "0", "1", std::string(1, '\0'),
+        "\xE1\xBA", "\x80"};
     std::mt19937 zufall(20261222);
     const auto name = [&]() {
         std::string text;
-        const std::size_t stuecke_anzahl = zufall() % 18;
+        const std::size_t stuecke_anzahl =
+            zufall() % 10 == 0 ? 100 + zufall() % 120 : zufall() % 18;
         for (std::size_t i = 0; i < stuecke_anzahl; ++i) {
             text += stuecke[zufall() % (sizeof stuecke / sizeof stuecke[0])];
         }
@@ -620,4 +643,200 @@ TEST_F(Registration, ProcessingInformationWithNumberedAndNamedCaseTypesIsAllFoun
     }
     m_registry->pluginZerstoert(&record);
     EXPECT_TRUE(Zugang::stand(*m_registry).verarbeitung.empty());
+}
+
+TEST_F(Registration, SeveralPluginsWithMixedCaseTypesAgreeWithAModelOfEveryFiledKey) {
+    // Numbers, number texts, names that are number texts of -99, names that differ in letter case
+    // or length only, long names; several plugins at two versions, registered and removed in turn.
+    std::mt19937 zufall(20261224);
+    std::vector<Unterfallart> vorrat;
+    for (std::int32_t n = -3; n <= 24; ++n) {
+        vorrat.emplace_back(n);
+    }
+    for (const char* text : {"+5", "007", "-0", "10", "-99", "-099", "+-1", "notset", "NotSet", "",
+                             "1a", "10x", "Ärger", "ÄRGERN", "ß", "\xE1\xBA\x9E"}) {
+        vorrat.emplace_back(text);
+    }
+    vorrat.emplace_back(-99);
+    const std::string stuecke[] = {"a", "B", "ä", "Ü", "_", "1", "Kind"};
+    for (int i = 0; i < 40; ++i) {
+        std::string text = i % 8 == 0 ? std::string(250 + zufall() % 12, 'n') : "Ufa";
+        for (std::size_t k = zufall() % 6; k > 0; --k) {
+            text += stuecke[zufall() % (sizeof stuecke / sizeof stuecke[0])];
+        }
+        vorrat.emplace_back(text);
+    }
+    // Every case type also in another spelling: a number as a text, a name in other letter case.
+    std::vector<Unterfallart> fragen = vorrat;
+    for (const Unterfallart& u : vorrat) {
+        if (u.hatNummer()) {
+            fragen.emplace_back("+" + std::to_string(u.getNummer()));
+            continue;
+        }
+        std::string anders = u.getText();
+        for (char& c : anders) {
+            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32)
+                                       : ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+        }
+        fragen.emplace_back(anders);
+    }
+
+    const std::int32_t jahre[] = {2020, 2021, 0};
+    const auto zeitraeume = [&]() {
+        std::list<Veranlagungszeitraum> liste;
+        for (std::size_t k = 1 + zufall() % 3; k > 0; --k) {
+            const std::int32_t jahr = jahre[zufall() % 3];
+            liste.push_back(jahr == 0 ? VZ_NICHT_GESETZT : zeitraum(jahr, 0, static_cast<int>(k)));
+        }
+        return liste;
+    };
+    const auto fuelle = [&](NOlTUaVzServiceErweiterung& e) {
+        for (int k = 0; k < 50; ++k) {
+            e.addUnterstuetzteUnterfallArt(vorrat[zufall() % vorrat.size()], zeitraeume());
+        }
+    };
+    const char* const versionen[] = {"38, 4, 2, 0", "38, 4, 2, 1", "38, 4, 2, 0"};
+    std::vector<TestRecord*> plugins;
+    for (const char* version : versionen) {
+        TestRecord& record = plugin(version);
+        for (int art = 0; art < 4; ++art) {
+            NOlTDruckvorlagenServiceErweiterung druck;
+            NOlTFeldInfoDatenServiceErweiterung feld(UFA_NICHT_GESETZT,
+                                                     std::list<Veranlagungszeitraum>{});
+            NOlTValidierungsServiceErweiterung pruefung(UFA_NICHT_GESETZT,
+                                                        std::list<Veranlagungszeitraum>{});
+            NOlTUaVzServiceErweiterung& e =
+                art == 2 ? static_cast<NOlTUaVzServiceErweiterung&>(druck)
+                         : (art == 1 ? static_cast<NOlTUaVzServiceErweiterung&>(feld) : pruefung);
+            fuelle(e);
+            record.addErweiterung(e);
+        }
+        plugins.push_back(&record);
+    }
+
+    // What the registry must hold: each key once, with the extension that filed it first unless a
+    // higher version came later; a plugin's removal takes its keys whoever holds them.
+    struct Eintrag {
+        tag_erweiterung_typ typ;
+        Unterfallart unterfallart;
+        std::int32_t jahr;
+        const NOlTErweiterung* erweiterung;
+    };
+    std::vector<Eintrag> modell;
+    const auto gleich = [](const Eintrag& e, const std::int32_t typ, const Unterfallart& u,
+                           const std::int32_t jahr) {
+        return e.typ == typ && e.jahr == jahr && e.unterfallart.compare(u) == 0;
+    };
+    const auto schluessel = [](const TestRecord* record, const auto& tu) {
+        for (const NOlTErweiterung* const e : record->listeErweiterungen()) {
+            const auto& abdeckung = dynamic_cast<const NOlTUaVzServiceErweiterung&>(*e)
+                                        .getVeranlagungszeitraumUnterfallartMap();
+            for (const auto& eintrag : abdeckung) {
+                for (const Veranlagungszeitraum& vz : eintrag.second) {
+                    tu(e, eintrag.first, vz.getJahr());
+                }
+            }
+        }
+    };
+    const auto registriere = [&](TestRecord* record) {
+        m_registry->pluginErzeugt(record);
+        schluessel(record, [&](const NOlTErweiterung* e, const Unterfallart& u, std::int32_t jahr) {
+            for (Eintrag& eintrag : modell) {
+                if (gleich(eintrag, e->getTyp(), u, jahr)) {
+                    if (nolt::util::Version(e->getPlugin()->getProductVersion()) >
+                        nolt::util::Version(
+                            eintrag.erweiterung->getPlugin()->getProductVersion())) {
+                        eintrag.erweiterung = e;
+                    }
+                    return;
+                }
+            }
+            modell.push_back(Eintrag{e->getTyp(), u, jahr, e});
+        });
+    };
+    const auto entferne = [&](TestRecord* record) {
+        m_registry->pluginZerstoert(record);
+        schluessel(record, [&](const NOlTErweiterung* e, const Unterfallart& u, std::int32_t jahr) {
+            for (auto it = modell.begin(); it != modell.end(); ++it) {
+                if (gleich(*it, e->getTyp(), u, jahr)) {
+                    modell.erase(it);
+                    return;
+                }
+            }
+        });
+    };
+    const auto soll = [&](const std::int32_t typ, const Unterfallart& u, const std::int32_t jahr) {
+        for (const std::int32_t j : {jahr, 0}) {
+            for (const Eintrag& eintrag : modell) {
+                if (gleich(eintrag, typ, u, j)) {
+                    return eintrag.erweiterung;
+                }
+            }
+        }
+        return static_cast<const NOlTErweiterung*>(nullptr);
+    };
+    const auto pruefe = [&](const std::string& schritt) {
+        SCOPED_TRACE(schritt);
+        EXPECT_EQ(Zugang::stand(*m_registry).service.size(), modell.size());
+        std::size_t treffer = 0;
+        for (const Unterfallart& u : fragen) {
+            for (const std::int32_t jahr : {2020, 2021, 2022}) {
+                const Veranlagungszeitraum vz = zeitraum(jahr, 1, 9, 9, 9);
+                const NOlTErweiterung* const druck = soll(8, u, jahr);
+                treffer += druck != nullptr;
+                ASSERT_EQ(check(u, vz), soll(1, u, jahr)) << u.getText() << " " << jahr;
+                ASSERT_EQ(
+                    (m_registry->findeServiceErweiterung<NOlTFeldInfoDatenServiceErweiterung, 2>(
+                        u, vz)),
+                    soll(2, u, jahr))
+                    << u.getText() << " " << jahr;
+                ASSERT_EQ(m_registry->findeDruckvorlagenServiceErweiterung(u, vz), druck)
+                    << u.getText() << " " << jahr;
+                for (const std::int32_t typ : {1, 2, 7, 8}) {
+                    ASSERT_EQ(m_registry->istUnterfallartUndJahrUnterstuetzt(
+                                  static_cast<tag_erweiterung_typ>(typ), u, vz),
+                              soll(typ, u, jahr) != nullptr)
+                        << typ << " " << u.getText() << " " << jahr;
+                }
+            }
+        }
+        EXPECT_TRUE(modell.empty() || treffer > 0);
+
+        // The listing in key order.
+        std::vector<std::pair<ErweiterungsSchluessel, const NOlTErweiterung*>> gedruckt;
+        for (const Eintrag& eintrag : modell) {
+            if (eintrag.typ == 8) {
+                gedruckt.emplace_back(ErweiterungsSchluessel(eintrag.typ, eintrag.unterfallart,
+                                                             zeitraum(eintrag.jahr)),
+                                      eintrag.erweiterung);
+            }
+        }
+        std::sort(gedruckt.begin(), gedruckt.end(), [](const auto& a, const auto& b) {
+            return ErweiterungsSchluessel::Ordnung()(a.first, b.first);
+        });
+        std::vector<const NOlTErweiterung*> erwartet;
+        for (const auto& eintrag : gedruckt) {
+            erwartet.push_back(eintrag.second);
+        }
+        const auto liste = m_registry->getRegistrierteDruckvorlagenServiceErweiterungen();
+        EXPECT_EQ(std::vector<const NOlTErweiterung*>(liste.begin(), liste.end()), erwartet);
+    };
+
+    pruefe("empty");
+    registriere(plugins[0]);
+    pruefe("A");
+    registriere(plugins[1]);
+    pruefe("A, B of the higher version");
+    registriere(plugins[2]);
+    pruefe("A, B, C");
+    entferne(plugins[1]);
+    pruefe("B removed");
+    registriere(plugins[1]);
+    pruefe("B again");
+    entferne(plugins[0]);
+    pruefe("A removed");
+    entferne(plugins[2]);
+    entferne(plugins[1]);
+    pruefe("all removed");
+    EXPECT_TRUE(modell.empty());
 }

@@ -27,13 +27,17 @@ class NoltErweiterungsManagerTestZugang {
         }
     };
 
+    // A service entry reads "type name/case type/year", the case type as its number or its
+    // lowered name, in key order.
     static Stand stand(const NoltErweiterungsManager& registry) {
         Stand s;
-        for (const auto& eintrag : registry.erweiterungen) {
+        for (const ErweiterungsIndex::Eintrag& eintrag : registry.erweiterungen.geordnet()) {
             s.service.emplace_back(
-                eintrag.first.toString() + "/" +
-                    std::to_string(eintrag.first.getVeranlagungszeitraum().getJahr()),
-                eintrag.second.erweiterung);
+                std::string(getErweiterungsTypName(eintrag.typ)) + "/" +
+                    (eintrag.benannt ? std::string(eintrag.name, eintrag.nameLaenge)
+                                     : std::to_string(eintrag.nummer)) +
+                    "/" + std::to_string(eintrag.jahr),
+                eintrag.erweiterung);
         }
         for (const auto& eintrag : registry.verarbeitungsinformationen) {
             s.verarbeitung.emplace_back(
@@ -50,8 +54,8 @@ class NoltErweiterungsManagerTestZugang {
     // The extensions that entries point to.
     static std::set<const NOlTErweiterung*> erweiterungen(const NoltErweiterungsManager& registry) {
         std::set<const NOlTErweiterung*> ergebnis;
-        for (const auto& eintrag : registry.erweiterungen) {
-            ergebnis.insert(eintrag.second.erweiterung);
+        for (const ErweiterungsIndex::Eintrag& eintrag : registry.erweiterungen.geordnet()) {
+            ergebnis.insert(eintrag.erweiterung);
         }
         for (const auto& eintrag : registry.verarbeitungsinformationen) {
             ergebnis.insert(eintrag.second);

@@ -10,6 +10,10 @@ namespace test {
 // Allocations through operator new of this program since it started.
 long allocationCount();
 
+// After this many more allocations, the next one fails with std::bad_alloc (a nothrow one with
+// null), once; -1, the default, never.
+void failAllocationAfter(long allocations);
+
 // On Windows the replacement does not reach allocations made inside noltplugin.dll or the C++
 // runtime DLL; tests of the framework's allocations are skipped there.
 #ifdef _WIN32

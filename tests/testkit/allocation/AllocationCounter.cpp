@@ -9,9 +9,16 @@
 namespace {
 
 std::atomic<long> g_allocations{0};
+std::atomic<long> g_untilFailure{-1};
 
 void* countedAllocation(std::size_t size) {
     ++g_allocations;
+    long left = g_untilFailure.load();
+    while (left >= 0 && !g_untilFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) {
+        return nullptr;
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -29,6 +36,8 @@ namespace nolt {
 namespace test {
 
 long allocationCount() { return g_allocations.load(); }
+
+void failAllocationAfter(const long allocations) { g_untilFailure.store(allocations); }
 
 }  // namespace test
 }  // namespace nolt
