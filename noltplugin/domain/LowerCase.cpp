@@ -647,8 +647,11 @@ struct WideVerdict {
     // Taken beside the others rather than masked by their result afterwards, which would put two
     // more steps on the way to the answer.
     asm("" : "+r"(greater));
+    // Lowering leaves the bytes outside ASCII as they are and maps none into them, so the lowered
+    // blocks tell them as well, and the loaded ones need not be kept.
     return WideVerdict{_cvtmask32_u32(_mm256_cmpneq_epi8_mask(lowerX, lowerY)),
-                       _cvtmask32_u32(_mm256_movepi8_mask(_mm256_or_si256(x, y))), greater};
+                       _cvtmask32_u32(_mm256_movepi8_mask(_mm256_or_si256(lowerX, lowerY))),
+                       greater};
 }
 
 // True when a byte outside ASCII comes before the first difference, or there is one and no
@@ -661,7 +664,7 @@ struct WideVerdict {
 // Where that is not so and there is a difference: the order of the lowered bytes there.
 [[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline int orderOf(
     const WideVerdict& verdict) {
-    return (verdict.greater & _blsi_u32(verdict.differ)) != 0 ? 1 : -1;
+    return static_cast<int>(((verdict.greater >> _tzcnt_u32(verdict.differ)) & 1u) * 2) - 1;
 }
 
 [[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::noinline]] int compareLowerWideLong(
