@@ -667,6 +667,13 @@ struct WideVerdict {
     return static_cast<int>(((verdict.greater >> _tzcnt_u32(verdict.differ)) & 1u) * 2) - 1;
 }
 
+// Before the lowered characters take over: clears the upper halves of the vector registers, which
+// the compiler leaves dirty before a tail call into code without AVX. Dirty, they would slow every
+// SSE instruction after the return, here and in the caller.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline void leaveWide() {
+    _mm256_zeroupper();
+}
+
 [[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::noinline]] int compareLowerWideLong(
     const std::string& a, const std::string& b) {
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
@@ -677,6 +684,7 @@ struct WideVerdict {
         const WideVerdict verdict =
             judgeWide(pa + i, pb + i, static_cast<unsigned>(rest < 32 ? rest : 32));
         if (nonAsciiFirst(verdict)) {
+            leaveWide();
             return compareLowerFrom(
                 a, b,
                 i + static_cast<std::size_t>(__builtin_ctz(verdict.differ | verdict.nonAscii)));
@@ -700,6 +708,7 @@ struct WideVerdict {
         judgeWide(reinterpret_cast<const unsigned char*>(a.data()),
                   reinterpret_cast<const unsigned char*>(b.data()), static_cast<unsigned>(common));
     if (nonAsciiFirst(verdict)) {
+        leaveWide();
         return compareLowerFrom(
             a, b, static_cast<std::size_t>(__builtin_ctz(verdict.differ | verdict.nonAscii)));
     }
