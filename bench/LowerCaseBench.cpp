@@ -6,7 +6,10 @@
 // the compiler vectorizes, on the same names refilled into a buffer each time, so that neither
 // side allocates. A name with Latin letters with diacritics is measured too; strcasecmp and the
 // byte loop leave those letters as they are, so there they are only a floor. An iteration goes
-// over all pairs; the counter "names" says how many.
+// over all pairs; the counter "names" says how many. compareLowerUtf8 is the form that the loader
+// chose for this processor (the counter "wide" is 1 for the form with masked 32-byte loads); the
+// portable form, which a processor without those instructions runs, is measured beside it through
+// a pointer to it.
 #include <benchmark/benchmark.h>
 #include <strings.h>
 
@@ -97,11 +100,26 @@ int strcasecmpVergleich(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str());
 }
 
+const auto kFormen = nolt::util::testCompareLowerForms();
+
 void vergleich(benchmark::State& state, const std::vector<Paar>& paare, const bool unsere) {
     for (auto _ : state) {
         for (const Paar& paar : paare) {
             const int ergebnis = unsere ? nolt::util::compareLowerUtf8(paar.first, paar.second)
                                         : strcasecmpVergleich(paar.first, paar.second);
+            benchmark::DoNotOptimize(ergebnis);
+        }
+    }
+    state.counters["names"] = static_cast<double>(paare.size());
+    state.counters["wide"] = unsere && kFormen.size() > 1 ? 1 : 0;
+}
+
+void vergleichPortabel(benchmark::State& state, const std::vector<Paar>& paare) {
+    const auto form = kFormen.front();
+    benchmark::DoNotOptimize(form);
+    for (auto _ : state) {
+        for (const Paar& paar : paare) {
+            const int ergebnis = form(paar.first, paar.second);
             benchmark::DoNotOptimize(ergebnis);
         }
     }
@@ -130,6 +148,8 @@ void BM_Vergleich_Gleich_Unsere(benchmark::State& s) { vergleich(s, kGleich, tru
 void BM_Vergleich_Gleich_Basis(benchmark::State& s) { vergleich(s, kGleich, false); }
 void BM_Vergleich_Verschieden_Unsere(benchmark::State& s) { vergleich(s, kVerschieden, true); }
 void BM_Vergleich_Verschieden_Basis(benchmark::State& s) { vergleich(s, kVerschieden, false); }
+void BM_Vergleich_Gleich_Portabel(benchmark::State& s) { vergleichPortabel(s, kGleich); }
+void BM_Vergleich_Verschieden_Portabel(benchmark::State& s) { vergleichPortabel(s, kVerschieden); }
 void BM_Vergleich_Latein_Unsere(benchmark::State& s) { vergleich(s, kLatein, true); }
 void BM_Vergleich_Latein_Basis(benchmark::State& s) { vergleich(s, kLatein, false); }
 void BM_Lower_Gleich_Unsere(benchmark::State& s) { lower(s, kGleich, true); }
@@ -143,6 +163,8 @@ BENCHMARK(BM_Vergleich_Gleich_Unsere);
 BENCHMARK(BM_Vergleich_Gleich_Basis);
 BENCHMARK(BM_Vergleich_Verschieden_Unsere);
 BENCHMARK(BM_Vergleich_Verschieden_Basis);
+BENCHMARK(BM_Vergleich_Gleich_Portabel);
+BENCHMARK(BM_Vergleich_Verschieden_Portabel);
 BENCHMARK(BM_Vergleich_Latein_Unsere);
 BENCHMARK(BM_Vergleich_Latein_Basis);
 BENCHMARK(BM_Lower_Gleich_Unsere);

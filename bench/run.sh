@@ -227,13 +227,20 @@ t=nolt_LowerCaseBench
 # median time of one comparison or lowering: an iteration goes over all names
 perName() { awk -v a="$(median $t "$1")" -v n="$(counter $t "$1" names)" 'BEGIN{printf "%.3f", a / n}'; }
 nsName() { awk -v a="$1" 'BEGIN{printf "%.2f ns", a}'; }
+# compareLowerUtf8 is the form the loader chose for this processor; the portable form, which a
+# processor without AVX-512 runs, is called through a pointer to it and shown beside.
+form="portable form"
+[ "$(counter $t BM_Vergleich_Gleich_Unsere wide)" = 1 ] && form="wide form"
 for paare in Gleich Verschieden; do
     u=$(perName "BM_Vergleich_${paare}_Unsere")
     s=$(perName "BM_Vergleich_${paare}_Basis")
+    p=$(perName "BM_Vergleich_${paare}_Portabel")
     label="equal when lowered"
     [ "$paare" = Verschieden ] && label="different names"
-    row "5 case-blind comparison per name, well-known case types, $label, vs strcasecmp" \
+    row "5 case-blind comparison per name, well-known case types, $label, vs strcasecmp ($form)" \
         "$(nsName "$u")" "$(nsName "$s")" "$(ratio "$u" "$s")" "<= 1.2"
+    row "5 the same, $label, portable form through a pointer, vs strcasecmp" \
+        "$(nsName "$p")" "$(nsName "$s")" "$(ratio "$p" "$s")" "-"
 done
 u=$(perName BM_Vergleich_Latein_Unsere)
 s=$(perName BM_Vergleich_Latein_Basis)

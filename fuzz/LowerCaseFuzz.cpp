@@ -1,6 +1,7 @@
 // Fuzz target: lower-casing and the case-insensitive comparison on three texts cut from the input.
 // Lower-casing is idempotent and never lengthens a text; the comparison equals lower-casing both
-// and comparing bytes, is antisymmetric, and is transitive on the three texts.
+// and comparing bytes in every form the build has for this processor, is antisymmetric, and is
+// transitive on the three texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,9 +50,13 @@ void checkLowering(const std::string& text) {
 }
 
 int checkedCompare(const std::string& x, const std::string& y) {
+    static const auto forms = nolt::util::testCompareLowerForms();
     const int result = compareLowerUtf8(x, y);
     check(result == sign(toLowerUtf8(x).compare(toLowerUtf8(y))));
     check(compareLowerUtf8(y, x) == -result);
+    for (const auto form : forms) {
+        check(form(x, y) == result);
+    }
     return result;
 }
 

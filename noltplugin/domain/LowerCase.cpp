@@ -4,9 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GLIBC__)
+#include <immintrin.h>
 #endif
 
 namespace nolt {
@@ -560,9 +565,8 @@ namespace {
     }
 }
 
-}  // namespace
-
-int compareLowerUtf8(const std::string& a, const std::string& b) {
+// The comparison on every machine: blocks as wide as the build's target allows.
+int compareLowerBlocks(const std::string& a, const std::string& b) {
     // Case-type names are mostly ASCII: while both texts are, every byte is a unit of its own and
     // the lowered bytes are compared directly, whole blocks first.
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
@@ -579,6 +583,174 @@ int compareLowerUtf8(const std::string& a, const std::string& b) {
     // word blocks may mark a byte too early, one that is equal after all.
     return compareLowerFrom(a, b, mismatch.index);
 }
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+// Where the processor has AVX-512 (byte and vector-length forms) and BMI, the comparison takes 32
+// bytes at a time with masked loads, which read exactly the bytes asked for: one block covers a
+// name of up to 32 bytes whatever its length, without a choice between load widths. The loader
+// picks the form once, when it binds compareLowerUtf8 (a GNU indirect function), so a call costs
+// nothing for the choice.
+
+// The constants of the lowering, a block each: 0x100 - 'A', 26 and the case bit.
+struct alignas(32) WideConstants {
+    unsigned char minusA[32];
+    unsigned char letters[32];
+    unsigned char caseBit[32];
+};
+
+constexpr WideConstants makeWideConstants() {
+    WideConstants constants{};
+    for (std::size_t i = 0; i < 32; ++i) {
+        constants.minusA[i] = static_cast<unsigned char>(0x100 - 'A');
+        constants.letters[i] = 26;
+        constants.caseBit[i] = 0x20;
+    }
+    return constants;
+}
+
+constexpr WideConstants kWideConstants = makeWideConstants();
+
+// What a block of both texts says, one bit per byte: where the bytes differ when lowered, where
+// either is not ASCII, and where the first text's lowered byte is the greater.
+struct WideVerdict {
+    unsigned differ;
+    unsigned nonAscii;
+    unsigned greater;
+};
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline __m256i wideConstant(
+    const unsigned char* const bytes) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline __m256i lowerWide(
+    const __m256i block, const WideConstants& constants) {
+    const __mmask32 upper = _mm256_cmplt_epu8_mask(
+        _mm256_add_epi8(block, wideConstant(constants.minusA)), wideConstant(constants.letters));
+    return _mm256_mask_add_epi8(block, upper, block, wideConstant(constants.caseBit));
+}
+
+// The count (at most 32) bytes at a and b; the bytes behind them count as zero in both.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline WideVerdict judgeWide(
+    const unsigned char* const a, const unsigned char* const b, const unsigned count) {
+    // The compiler would build each constant in a register from an immediate, two instructions
+    // each; with the table's address hidden from it the instructions read them from memory.
+    const WideConstants* constants = &kWideConstants;
+    asm("" : "+r"(constants));
+    const __mmask32 valid = _bzhi_u32(~0u, count);
+    const __m256i x = _mm256_maskz_loadu_epi8(valid, a);
+    const __m256i y = _mm256_maskz_loadu_epi8(valid, b);
+    const __m256i lowerX = lowerWide(x, *constants);
+    const __m256i lowerY = lowerWide(y, *constants);
+    unsigned greater = _cvtmask32_u32(_mm256_cmpgt_epu8_mask(lowerX, lowerY));
+    // Taken beside the others rather than masked by their result afterwards, which would put two
+    // more steps on the way to the answer.
+    asm("" : "+r"(greater));
+    // Lowering leaves the bytes outside ASCII as they are and maps none into them, so the lowered
+    // blocks tell them as well, and the loaded ones need not be kept.
+    return WideVerdict{_cvtmask32_u32(_mm256_cmpneq_epi8_mask(lowerX, lowerY)),
+                       _cvtmask32_u32(_mm256_movepi8_mask(_mm256_or_si256(lowerX, lowerY))),
+                       greater};
+}
+
+// True when a byte outside ASCII comes before the first difference, or there is one and no
+// difference: the lowered characters decide from there.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline bool nonAsciiFirst(
+    const WideVerdict& verdict) {
+    return (verdict.nonAscii & _blsmsk_u32(verdict.differ)) != 0;
+}
+
+// Where that is not so and there is a difference: the order of the lowered bytes there.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline int orderOf(
+    const WideVerdict& verdict) {
+    return static_cast<int>(((verdict.greater >> _tzcnt_u32(verdict.differ)) & 1u) * 2) - 1;
+}
+
+// Before the lowered characters take over: clears the upper halves of the vector registers, which
+// the compiler leaves dirty before a tail call into code without AVX. Dirty, they would slow every
+// SSE instruction after the return, here and in the caller.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline void leaveWide() {
+    _mm256_zeroupper();
+}
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::noinline]] int compareLowerWideLong(
+    const std::string& a, const std::string& b) {
+    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0;; i += 32) {
+        const std::size_t rest = common - i;
+        const WideVerdict verdict =
+            judgeWide(pa + i, pb + i, static_cast<unsigned>(rest < 32 ? rest : 32));
+        if (nonAsciiFirst(verdict)) {
+            leaveWide();
+            return compareLowerFrom(
+                a, b,
+                i + static_cast<std::size_t>(__builtin_ctz(verdict.differ | verdict.nonAscii)));
+        }
+        if (verdict.differ != 0) {
+            return orderOf(verdict);
+        }
+        if (rest <= 32) {
+            return (a.size() > b.size()) - (a.size() < b.size());
+        }
+    }
+}
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2")]] int compareLowerWide(const std::string& a,
+                                                                   const std::string& b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    if (common > 32) {
+        return compareLowerWideLong(a, b);
+    }
+    const WideVerdict verdict =
+        judgeWide(reinterpret_cast<const unsigned char*>(a.data()),
+                  reinterpret_cast<const unsigned char*>(b.data()), static_cast<unsigned>(common));
+    if (nonAsciiFirst(verdict)) {
+        leaveWide();
+        return compareLowerFrom(
+            a, b, static_cast<std::size_t>(__builtin_ctz(verdict.differ | verdict.nonAscii)));
+    }
+    if (verdict.differ == 0) {
+        return (a.size() > b.size()) - (a.size() < b.size());
+    }
+    return orderOf(verdict);
+}
+#endif
+
+using CompareLower = int (*)(const std::string&, const std::string&);
+
+}  // namespace
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+// Runs while the loader relocates the library, before any sanitizer runtime is ready: reads the
+// processor's features and nothing else.
+extern "C" __attribute__((no_sanitize("address", "undefined", "thread"))) CompareLower
+noltChooseCompareLowerUtf8() {
+    __builtin_cpu_init();
+    const bool wide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return wide ? &compareLowerWide : &compareLowerBlocks;
+}
+
+[[gnu::ifunc("noltChooseCompareLowerUtf8")]] int compareLowerUtf8(const std::string& a,
+                                                                  const std::string& b);
+
+std::vector<CompareLower> testCompareLowerForms() {
+    std::vector<CompareLower> forms{&compareLowerBlocks};
+    const CompareLower chosen = noltChooseCompareLowerUtf8();
+    if (chosen != &compareLowerBlocks) {
+        forms.push_back(chosen);
+    }
+    return forms;
+}
+#else
+int compareLowerUtf8(const std::string& a, const std::string& b) {
+    return compareLowerBlocks(a, b);
+}
+
+std::vector<CompareLower> testCompareLowerForms() { return {&compareLowerBlocks}; }
+#endif
 
 }  // namespace util
 }  // namespace nolt

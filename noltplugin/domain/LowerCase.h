@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <noltplugin/noltplugin_export.h>
 
@@ -31,6 +32,11 @@ NOLTPLUGIN_EXPORT std::size_t lowerUtf8(const char* text, std::size_t size, char
 // byte by byte as unsigned bytes, a proper prefix being smaller. Lower-cases only as far as the
 // first difference and allocates nothing.
 NOLTPLUGIN_EXPORT int compareLowerUtf8(const std::string& a, const std::string& b);
+
+// Test hook: every form of compareLowerUtf8 that this build has and this processor can run (the
+// portable one first); compareLowerUtf8 is one of them, and all give the same results.
+NOLTPLUGIN_EXPORT std::vector<int (*)(const std::string&, const std::string&)>
+testCompareLowerForms();
 
 }  // namespace util
 }  // namespace nolt

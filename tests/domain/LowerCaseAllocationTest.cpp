@@ -36,8 +36,13 @@ TEST_F(LowerCaseAllocation, ComparisonAllocatesNothing) {
     const std::string b = std::string(300, 'k') + "\xC3\xA4\xC3\x9F" + "y";
     const Unterfallart left("Zuwendungsbestaetigung_mit_einem_langen_Namen");
     const Unterfallart right("ZUWENDUNGSBESTAETIGUNG_MIT_EINEM_LANGEN_NAMEN");
+    const auto forms = nolt::util::testCompareLowerForms();
     const long before = allocationCount();
     EXPECT_EQ(nolt::util::compareLowerUtf8(a, b), -1);
+    for (const auto form : forms) {
+        EXPECT_EQ(form(a, b), -1);
+        EXPECT_EQ(form("SpezRechtListe", "SPEZRECHTSTORNO"), -1);
+    }
     EXPECT_EQ(left.compare(right), 0);
     EXPECT_EQ(Unterfallart(10).compare(Unterfallart(12)), -1);
     EXPECT_EQ(allocationCount() - before, 0);

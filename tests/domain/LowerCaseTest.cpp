@@ -87,6 +87,19 @@ std::string utf8(char32_t code) {
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
+// compareLowerUtf8, and every other form of it that the build has for this processor checked
+// against it: the forms must agree on every pair.
+int compareInEveryForm(const std::string& a, const std::string& b) {
+    static const auto forms = nolt::util::testCompareLowerForms();
+    const int result = compareLowerUtf8(a, b);
+    for (std::size_t form = 0; form < forms.size(); ++form) {
+        EXPECT_EQ(forms[form](a, b), result)
+            << "form " << form << ": " << ::testing::PrintToString(a) << " vs "
+            << ::testing::PrintToString(b);
+    }
+    return result;
+}
+
 // The plain definition: lower-case both, then compare as unsigned bytes.
 int referenceCompare(const std::string& a, const std::string& b) {
     return sign(toLowerUtf8(a).compare(toLowerUtf8(b)));
@@ -120,8 +133,8 @@ TEST(LowerCaseMapping, ComparisonTreatsEveryMappedLetterAsItsPartner) {
     for (const auto& pair : kExpectedPairs) {
         const std::string upper = "x" + utf8(pair.first) + "Y";
         const std::string lower = "x" + utf8(pair.second) + "y";
-        EXPECT_EQ(compareLowerUtf8(upper, lower), 0) << std::hex << "U+" << pair.first;
-        EXPECT_EQ(compareLowerUtf8(utf8(pair.first), utf8(pair.second)), 0)
+        EXPECT_EQ(compareInEveryForm(upper, lower), 0) << std::hex << "U+" << pair.first;
+        EXPECT_EQ(compareInEveryForm(utf8(pair.first), utf8(pair.second)), 0)
             << std::hex << "U+" << pair.first;
     }
 }
@@ -229,8 +242,8 @@ class LowerCaseComparison : public ::testing::TestWithParam<Comparison> {};
 
 TEST_P(LowerCaseComparison, OrdersTheLowerCasedBytes) {
     const Comparison& c = GetParam();
-    EXPECT_EQ(compareLowerUtf8(c.a, c.b), c.expected);
-    EXPECT_EQ(compareLowerUtf8(c.b, c.a), -c.expected);
+    EXPECT_EQ(compareInEveryForm(c.a, c.b), c.expected);
+    EXPECT_EQ(compareInEveryForm(c.b, c.a), -c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,7 +323,7 @@ TEST(LowerCaseProperties, ComparisonEqualsLowerCaseThenCompare) {
         // Every other pair shares a prefix, so that the difference lies further in.
         const std::string b =
             (i % 2 == 0) ? texts.next() : a.substr(0, a.size() / 2) + texts.next();
-        ASSERT_EQ(compareLowerUtf8(a, b), referenceCompare(a, b))
+        ASSERT_EQ(compareInEveryForm(a, b), referenceCompare(a, b))
             << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
     }
 }
@@ -350,9 +363,39 @@ TEST(LowerCaseProperties, LongTextsCompareAsLowerCaseThenCompare) {
         if (percent(random) < 10) {
             b.resize(b.size() / 2);
         }
-        ASSERT_EQ(compareLowerUtf8(a, b), referenceCompare(a, b))
+        ASSERT_EQ(compareInEveryForm(a, b), referenceCompare(a, b))
             << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
-        ASSERT_EQ(compareLowerUtf8(b, a), referenceCompare(b, a));
+        ASSERT_EQ(compareInEveryForm(b, a), referenceCompare(b, a));
+    }
+}
+
+// Every length up to beyond two blocks of the widest form and every place of the first
+// difference, so that each start and end of a block of 4, 8, 16 or 32 bytes is among them: a byte
+// that sorts before or after the letter there, a byte outside ASCII, and the end of the shorter
+// text, the other text in upper case.
+TEST(LowerCaseProperties, EveryLengthAndPlaceOfTheFirstDifference) {
+    const std::vector<std::string> changes = {"@", "{", "\xC3\x84", "\xFF"};
+    for (std::size_t size = 0; size <= 70; ++size) {
+        std::string a;
+        for (std::size_t i = 0; i < size; ++i) {
+            a += static_cast<char>('a' + i % 26);
+        }
+        std::string upper = a;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        ASSERT_EQ(compareInEveryForm(a, upper), 0) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            std::vector<std::string> others = {upper.substr(0, at)};
+            for (const std::string& change : changes) {
+                others.push_back(upper.substr(0, at) + change + upper.substr(at + 1));
+            }
+            for (const std::string& b : others) {
+                ASSERT_EQ(compareInEveryForm(a, b), referenceCompare(a, b))
+                    << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+                ASSERT_EQ(compareInEveryForm(b, a), referenceCompare(b, a));
+            }
+        }
     }
 }
 
@@ -409,7 +452,7 @@ TEST(LowerCaseProperties, LowerCasingIsIdempotentAndInPlaceAgrees) {
         const std::string text = texts.next();
         const std::string lower = toLowerUtf8(text);
         ASSERT_EQ(toLowerUtf8(lower), lower) << ::testing::PrintToString(text);
-        ASSERT_EQ(compareLowerUtf8(text, lower), 0) << ::testing::PrintToString(text);
+        ASSERT_EQ(compareInEveryForm(text, lower), 0) << ::testing::PrintToString(text);
         std::string inPlace = text;
         lowerUtf8InPlace(inPlace);
         ASSERT_EQ(inPlace, lower) << ::testing::PrintToString(text);
