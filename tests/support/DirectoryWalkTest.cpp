@@ -54,6 +54,19 @@ Walk walk(const FileSystemPath& directory, bool continueOnError,
     return w;
 }
 
+// The same walk (continuing after failures) in a child without root's privileges; its output is
+// the result ("true" or "false"), the error text and then every file, a line each.
+nolt::test::UnprivilegedRun unprivilegedWalk(const FileSystemPath& root) {
+    return nolt::test::UnprivilegedRun::of([&root] {
+        const Walk w = walk(root, true);
+        std::string report = (w.result ? "true\n" : "false\n") + w.errorText + "\n";
+        for (const std::string& file : w.visited) {
+            report += file + "\n";
+        }
+        return report;
+    });
+}
+
 std::string openFailure(const FileSystemPath& directory, std::uint32_t number) {
     return "610001053, Das Verzeichnis " + directory.getString() +
            " konnte nicht geoeffnet werden, Systemfehlercode " + toDecimalString(number);
@@ -328,14 +341,7 @@ TEST(DirectoryWalk, UnreadableSubdirectoryIsReportedAndTheRestIsWalked) {
     } const unlock{tmp.path() / "gesperrt"};
 
     const FileSystemPath root(tmp.text());
-    const nolt::test::UnprivilegedRun run = nolt::test::UnprivilegedRun::of([&root] {
-        const Walk w = walk(root, true);
-        std::string report = (w.result ? "true\n" : "false\n") + w.errorText + "\n";
-        for (const std::string& file : w.visited) {
-            report += file + "\n";
-        }
-        return report;
-    });
+    const nolt::test::UnprivilegedRun run = unprivilegedWalk(root);
     if (!run.supported) {
         GTEST_SKIP() << run.failure;
     }
@@ -381,14 +387,7 @@ TEST(DirectoryWalk, UnreadableDirectoryDeepDownIsNamedInFull) {
     } const unlock{locked};
 
     const FileSystemPath root(tmp.text() + "/");
-    const nolt::test::UnprivilegedRun run = nolt::test::UnprivilegedRun::of([&root] {
-        const Walk w = walk(root, true);
-        std::string report = (w.result ? "true\n" : "false\n") + w.errorText + "\n";
-        for (const std::string& file : w.visited) {
-            report += file + "\n";
-        }
-        return report;
-    });
+    const nolt::test::UnprivilegedRun run = unprivilegedWalk(root);
     if (!run.supported) {
         GTEST_SKIP() << run.failure;
     }
