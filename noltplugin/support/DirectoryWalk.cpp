@@ -130,22 +130,28 @@ class TreeWalk {
                     } else if (!file(*this, depth, search.name())) {
                         ok = false;
                     }
-                } catch (const exception::NoltException& e) {
+                } catch (...) {
+                    noteFailure();
                     ok = false;
-                    m_errorText = describe(e);
-                } catch (const std::exception& e) {
-                    ok = false;
-                    m_errorText = e.what();
                 }
             }
-        } catch (const exception::NoltException& e) {
+        } catch (...) {
+            noteFailure();
             ok = false;
-            m_errorText = describe(e);
-        } catch (const std::exception& e) {
-            ok = false;
-            m_errorText = e.what();
         }
         return ok;
+    }
+
+    // Called in a handler: the failure being handled becomes the last one. An exception of no
+    // standard type is not the walk's to handle and goes on.
+    void noteFailure() {
+        try {
+            throw;
+        } catch (const exception::NoltException& e) {
+            m_errorText = describe(e);
+        } catch (const std::exception& e) {
+            m_errorText = e.what();
+        }
     }
 
     const FileSystemPath& m_root;
