@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include <noltplugin/extensions/NOlTUaVzServiceErweiterung.h>
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
 #include <noltplugin/plugin/NoltPlugin.h>
-#include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/support/Version.h>
 
 namespace nolt {
@@ -72,36 +70,22 @@ std::vector<KeyClaims::Loser> losersOf(const std::vector<const NOlTErweiterung*>
 }  // namespace
 
 KeyClaims::KeyClaims(NoltErweiterungsManager& registry, const KeyInventory& keys_) : keys(keys_) {
-    for (NoltPlugin* const plugin : registry.getPluginManager().getRegistriertePlugins()) {
-        const auto* const v1 = dynamic_cast<const NoltPluginV1*>(plugin);
-        if (v1 == nullptr) {
-            continue;
-        }
-        for (const NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
-            if (const auto* const info =
-                    dynamic_cast<const NOlTVerarbeitungsinformationserweiterung*>(erweiterung)) {
-                for (const Verarbeitungsinformationsschluessel& key :
-                     info->holeUnterstuetzteAnwendungsfaelle()) {
-                    processing.emplace_back(key, erweiterung);
-                }
-                continue;
-            }
-            const auto* const uavz = dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung);
-            if (uavz == nullptr) {
-                continue;
-            }
-            for (const auto& [unterfallart, zeitraeume] :
-                 uavz->getVeranlagungszeitraumUnterfallartMap()) {
-                for (const Veranlagungszeitraum& zeitraum : zeitraeume) {
-                    const auto filed = keys.serviceKeys().find(
-                        ErweiterungsSchluessel(uavz->getTyp(), unterfallart, zeitraum));
-                    if (filed != keys.serviceKeys().end()) {
-                        service[&filed->first].push_back(erweiterung);
-                    }
-                }
+    KeyInventory::forEachExtension(registry, [this](const NOlTErweiterung* const erweiterung) {
+        if (const auto* const info =
+                dynamic_cast<const NOlTVerarbeitungsinformationserweiterung*>(erweiterung)) {
+            for (const Verarbeitungsinformationsschluessel& key :
+                 info->holeUnterstuetzteAnwendungsfaelle()) {
+                processing.emplace_back(key, erweiterung);
             }
         }
-    }
+    });
+    KeyInventory::forEachServiceClaim(registry, [this](const NOlTErweiterung* const erweiterung,
+                                                       const ErweiterungsSchluessel& key) {
+        const auto filed = keys.serviceKeys().find(key);
+        if (filed != keys.serviceKeys().end()) {
+            service[&filed->first].push_back(erweiterung);
+        }
+    });
 }
 
 std::vector<KeyClaims::Loser> KeyClaims::losers(const ErweiterungsSchluessel& key) const {

@@ -29,33 +29,46 @@ NOlTErweiterung* holderOf(const NoltErweiterungsManager& registry, const tag_erw
 
 }  // namespace
 
-KeyInventory::KeyInventory(NoltErweiterungsManager& registry) {
+void KeyInventory::forEachExtension(NoltErweiterungsManager& registry,
+                                    const std::function<void(NOlTErweiterung*)>& visit) {
     for (NoltPlugin* const plugin : registry.getPluginManager().getRegistriertePlugins()) {
-        const auto* const v1 = dynamic_cast<const NoltPluginV1*>(plugin);
-        if (v1 == nullptr) {
-            continue;
-        }
-        for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
-            const auto* const uavz = dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung);
-            if (uavz == nullptr) {
-                continue;
-            }
-            for (const auto& [unterfallart, zeitraeume] :
-                 uavz->getVeranlagungszeitraumUnterfallartMap()) {
-                for (const Veranlagungszeitraum& zeitraum : zeitraeume) {
-                    const ErweiterungsSchluessel key(uavz->getTyp(), unterfallart, zeitraum);
-                    if (service.count(key) != 0) {
-                        continue;
-                    }
-                    NOlTErweiterung* const holder =
-                        holderOf(registry, uavz->getTyp(), unterfallart, zeitraum);
-                    if (holder != nullptr) {
-                        service.emplace(key, holder);
-                    }
-                }
+        if (const auto* const v1 = dynamic_cast<const NoltPluginV1*>(plugin)) {
+            for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
+                visit(erweiterung);
             }
         }
     }
+}
+
+void KeyInventory::forEachServiceClaim(
+    NoltErweiterungsManager& registry,
+    const std::function<void(NOlTErweiterung*, const ErweiterungsSchluessel&)>& visit) {
+    forEachExtension(registry, [&visit](NOlTErweiterung* const erweiterung) {
+        const auto* const uavz = dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung);
+        if (uavz == nullptr) {
+            return;
+        }
+        for (const auto& [unterfallart, zeitraeume] :
+             uavz->getVeranlagungszeitraumUnterfallartMap()) {
+            for (const Veranlagungszeitraum& zeitraum : zeitraeume) {
+                visit(erweiterung, ErweiterungsSchluessel(uavz->getTyp(), unterfallart, zeitraum));
+            }
+        }
+    });
+}
+
+KeyInventory::KeyInventory(NoltErweiterungsManager& registry) {
+    forEachServiceClaim(
+        registry, [this, &registry](NOlTErweiterung*, const ErweiterungsSchluessel& key) {
+            if (service.count(key) != 0) {
+                return;
+            }
+            NOlTErweiterung* const holder = holderOf(registry, key.getTyp(), key.getUnterfallart(),
+                                                     key.getVeranlagungszeitraum());
+            if (holder != nullptr) {
+                service.emplace(key, holder);
+            }
+        });
     for (const Verarbeitungsinformationsschluessel& key :
          registry.getVerarbeitungsinformationsschluessel()) {
         processing.emplace_back(key, registry.findeVerarbeitungsinformationserweiterung(

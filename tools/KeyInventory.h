@@ -5,6 +5,7 @@
 #ifndef NOLT_TOOLS_KEYINVENTORY_H
 #define NOLT_TOOLS_KEYINVENTORY_H
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,16 @@ class KeyInventory {
     processingKeys() const {
         return processing;
     }
+    // Calls visit with every key that the coverage of a loaded service extension files, and that
+    // extension, in reading order: plugins in load order, extensions in adoption order, then the
+    // coverage's case types and periods.
+    static void forEachServiceClaim(
+        NoltErweiterungsManager& registry,
+        const std::function<void(NOlTErweiterung*, const ErweiterungsSchluessel&)>& visit);
+    // Calls visit with every extension of every loaded version-1 plugin, in reading order.
+    static void forEachExtension(NoltErweiterungsManager& registry,
+                                 const std::function<void(NOlTErweiterung*)>& visit);
+
     // Whether the key itself is filed, without the not-set period fallback.
     bool isFiled(const ErweiterungsSchluessel& key) const;
     bool isFiled(const Verarbeitungsinformationsschluessel& key) const;
