@@ -33,7 +33,10 @@ constexpr KindEntry kKinds[] = {{NOLT_ABLEHNUNG_PLUGINVERSION, "wrong plugin ver
                                 {NOLT_ABLEHNUNG_KEINE_PLUGINVERSION, "no plugin version"},
                                 {NOLT_ABLEHNUNG_SPEICHERMANGEL, "lack of memory"},
                                 {NOLT_ABLEHNUNG_OBSERVER, "observer failed"},
-                                {NOLT_ABLEHNUNG_SONSTIGE, "other"}};
+                                {NOLT_ABLEHNUNG_SONSTIGE, "other"},
+                                {NOLT_ABLEHNUNG_ABSTURZ, "crashed"},
+                                {NOLT_ABLEHNUNG_BEENDET, "exited"},
+                                {NOLT_ABLEHNUNG_HAENGT, "hung"}};
 
 // The framework's texts after which the tool has something to add.
 constexpr char kInitialisationFalse[] = "Fehler im Aufruf von nolt_plugin_initalize.";
@@ -152,6 +155,9 @@ std::vector<std::string> rejectionHints(const AbgelehnterKandidat& rejection) {
                 "back");
             break;
         case NOLT_ABLEHNUNG_SONSTIGE:
+        case NOLT_ABLEHNUNG_ABSTURZ:
+        case NOLT_ABLEHNUNG_BEENDET:
+        case NOLT_ABLEHNUNG_HAENGT:
             break;
     }
     return hints;

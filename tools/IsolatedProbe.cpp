@@ -291,8 +291,11 @@ int IsolatedProbe::runChild(const std::string& candidate,
         } else if (!rejected.empty()) {
             entry = CandidateReport::refused(rejected.back());
         } else {
-            entry = CandidateReport::refused(
-                AbgelehnterKandidat{candidate, NOLT_ABLEHNUNG_SONSTIGE, failure});
+            AbgelehnterKandidat other;
+            other.pfad = candidate;
+            other.art = NOLT_ABLEHNUNG_SONSTIGE;
+            other.meldung = failure;
+            entry = CandidateReport::refused(other);
         }
     }
     const std::string payload = bytesAsJson(entry);

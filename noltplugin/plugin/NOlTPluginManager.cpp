@@ -65,7 +65,8 @@ bool istListenName(const std::string_view name) {
 }
 
 // The canonical paths of the candidate files below the directory, in walk order.
-std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& verzeichnis) {
+std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& verzeichnis,
+                                             std::vector<Suchfehler>& suchfehler) {
     std::vector<std::string> ergebnis;
     std::string fehlertext;
     const bool ok = nolt::util::walkDirectory(
@@ -78,6 +79,10 @@ std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& v
     if (!ok) {
         nolt::util::logLine(NOLT_LOG_WARNUNG,
                             "Bei der Enumerierung der Plugins trat ein Fehler auf: ", fehlertext);
+        Suchfehler fehler;
+        fehler.pfad = verzeichnis.getString();
+        fehler.meldung = fehlertext;
+        suchfehler.push_back(std::move(fehler));
     }
     return ergebnis;
 }
@@ -343,10 +348,14 @@ std::vector<AbgelehnterKandidat> NOlTPluginManager::getAbgelehnteKandidaten() co
     return abgelehnteKandidaten;
 }
 
+std::vector<Suchfehler> NOlTPluginManager::getSuchfehler() const { return suchfehler; }
+
 void NOlTPluginManager::merkeAbgelehnt(const std::string& pfad, const nolt_ablehnung_t art,
                                        const char* const kopf, const char* const text) noexcept {
     try {
-        AbgelehnterKandidat eintrag{pfad, art, std::string()};
+        AbgelehnterKandidat eintrag;
+        eintrag.pfad = pfad;
+        eintrag.art = art;
         if (text != nullptr) {
             eintrag.meldung.append(kopf).append(text);
         }
@@ -359,6 +368,7 @@ void NOlTPluginManager::merkeAbgelehnt(const std::string& pfad, const nolt_ableh
 bool NOlTPluginManager::ladePlugins() {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugins");
     abgelehnteKandidaten.clear();
+    suchfehler.clear();
     return ladePluginsRekursiv(pluginSuchPfad);
 }
 
@@ -367,7 +377,7 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
     nolt::util::logLine(NOLT_LOG_INFO,
                         "NOlTPluginManager: Suche Plugins im Verzeichnis: ", verzeichnis);
     const std::vector<std::string> kandidaten =
-        sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis));
+        sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
     bool ok = true;
     for (const std::string& kandidat : kandidaten) {
         if (!ladePlugin(kandidat)) {

@@ -28,6 +28,7 @@
 #include <noltplugin/plugin/AbgelehnterKandidat.h>
 #include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/plugin/NoltPlugin.h>
+#include <noltplugin/plugin/Suchfehler.h>
 
 class NoltErweiterungsManager;
 
@@ -65,6 +66,9 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     // The candidates of the last discovery that were not loaded, in the order they were read;
     // replaced when plugins are loaded anew.
     std::vector<AbgelehnterKandidat> getAbgelehnteKandidaten() const;
+    // The failures of the walk in the last discovery, in the order they happened; replaced when
+    // plugins are loaded anew.
+    std::vector<Suchfehler> getSuchfehler() const;
 
   protected:
     // Searches the directory of the framework library's own file.
@@ -138,6 +142,7 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     std::vector<IPluginObserver*> observers;
     std::string pluginSuchPfad;
     std::vector<AbgelehnterKandidat> abgelehnteKandidaten;
+    std::vector<Suchfehler> suchfehler;
     TestLadeschritt testSpeichermangelBei = TestLadeschritt::keiner;
     mutable std::atomic<std::int32_t> laufendeAufrufe{0};
 };
