@@ -41,6 +41,7 @@
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/plugin/PluginLoaderException.h>
 #include <noltplugin/plugin/PluginLoaderFehler.h>
+#include <noltplugin/plugin/Suchfehler.h>
 #include <noltplugin/plugin/nolt_plugin_status_t.h>
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
 #include <noltplugin/registry/INotificationObject.h>
@@ -52,6 +53,7 @@
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/PathAlgebra.h>
+#include <noltplugin/support/TerminalText.h>
 #include <noltplugin/support/TraceScope.h>
 #include <noltplugin/support/Version.h>
 #include <noltplugin/support/VersionInfo.h>
