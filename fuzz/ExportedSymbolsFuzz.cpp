@@ -1,12 +1,13 @@
-// Fuzz target: the host tool's reader of export tables, on the bytes of a damaged or hostile
-// library file. It must stay inside the bytes, end on any counts a file claims, and answer its
-// questions about what it read.
+// Fuzz target: the framework's reader of a library file's tables (LibraryTables), on the bytes of
+// a damaged or hostile library file. It must stay inside the bytes and inside its bounds whatever
+// counts and offsets the file claims, and answer its questions about what it read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
-#include "ExportedSymbols.h"
+#include <noltplugin/support/LibraryTables.h>
 
 namespace {
 
@@ -19,13 +20,27 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string image(reinterpret_cast<const char*>(data), size);
-    const nolt::host::ExportedSymbols symbols = nolt::host::ExportedSymbols::ofImage(image);
-    check(symbols.readable() || symbols.names().empty());
-    for (const std::string& name : symbols.names()) {
-        check(symbols.contains(name));
-        static_cast<void>(symbols.lookalike(name));
+    using nolt::util::LibraryTables;
+    const std::string_view image(reinterpret_cast<const char*>(data), size);
+    const LibraryTables tables = LibraryTables::ofBytes(image);
+    check(tables.peakMemory() <= LibraryTables::kMaxMemoryBytes);
+    check(tables.format() != LibraryTables::Format::unknown || tables.exportCount() == 0);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < tables.exportCount(); ++i) {
+        const std::string_view name = tables.exportName(i);
+        check(!name.empty() && name.size() <= LibraryTables::kMaxNameBytes);
+        total += name.size() + 1;
+        check(tables.findExport(name) == LibraryTables::Presence::exported);
+        static_cast<void>(tables.lookalike(name));
     }
-    static_cast<void>(symbols.lookalike("nolt_plugin_get_types"));
+    for (const std::string& name : tables.imports()) {
+        check(name.size() <= LibraryTables::kMaxNameBytes);
+        total += name.size() + 1;
+    }
+    check(total <= LibraryTables::kMaxNamesBytes);
+    if (tables.findExport("nolt_plugin_get_types") == LibraryTables::Presence::absent) {
+        check(tables.exportsComplete());
+    }
+    static_cast<void>(tables.lookalike("nolt_plugin_get_types"));
     return 0;
 }
