@@ -33,6 +33,7 @@
 #include <noltplugin/plugin/AbgelehnterKandidat.h>
 #include <noltplugin/plugin/IPlugin.h>
 #include <noltplugin/plugin/IPluginObserver.h>
+#include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
 #include <noltplugin/plugin/NoltPlugin.h>
@@ -50,6 +51,7 @@
 #include <noltplugin/support/DirectoryIterator.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/LibraryTables.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/PathAlgebra.h>

@@ -1,11 +1,13 @@
 #include <noltplugin/plugin/NOlTPluginLoader.h>
 
+#include <cstdint>
 #include <exception>
 #include <list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <noltapi/NoltPluginInitException.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
@@ -83,8 +85,10 @@ std::unique_ptr<NoltPlugin> NOlTPluginLoader::loadPlugin(
     std::unique_ptr<NoltPluginV1> record;
     for (const nolt::plugin2::iface::NoltPluginVersion typ : typen) {
         if (typ != nolt::plugin2::iface::NOLT_PLUGIN_VERSION_1) {
-            throw PluginLoaderException(UNGUELTIGE_PLUGIN_VERSION,
-                                        "Plugin unterstuetzt die Pluginversion 1 nicht");
+            PluginLoaderException fehler(UNGUELTIGE_PLUGIN_VERSION,
+                                         "Plugin unterstuetzt die Pluginversion 1 nicht");
+            fehler.setGemeldeteVersionen(std::vector<std::int32_t>(typen.begin(), typen.end()));
+            throw fehler;
         }
         if (record != nullptr) {
             // Version 1 reported again: the record made for it already serves.

@@ -1,6 +1,7 @@
 #include <noltplugin/plugin/NOlTPluginManager.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -11,6 +12,7 @@
 #include <noltplugin/domain/LowerCase.h>
 #include <noltplugin/plugin/AbbauSpur.h>
 #include <noltplugin/plugin/IPluginRuecknahme.h>
+#include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
 #include <noltplugin/plugin/PluginLoaderException.h>
 #include <noltplugin/support/DirectoryWalk.h>
@@ -113,6 +115,26 @@ nolt_ablehnung_t ablehnungsArt(const std::exception& fehler) {
     }
     return NOLT_ABLEHNUNG_SONSTIGE;
 }
+// The directories of the tree that others than their owner may write, each logged once.
+std::vector<std::string> meldeUnsichereVerzeichnisse(const std::string& suchPfad,
+                                                     const std::vector<std::string>& kandidaten) {
+    std::vector<std::string> unsicher;
+    try {
+        unsicher = KandidatenHinweise::unsichereVerzeichnisse(suchPfad, kandidaten);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // A check that fails changes nothing about the plugins.
+        return unsicher;
+    }
+    for (const std::string& verzeichnis : unsicher) {
+        nolt::util::logLine(NOLT_LOG_WARNUNG, "NOlTPluginManager: Das Verzeichnis ", verzeichnis,
+                            " ist nicht nur fuer seinen Eigentuemer beschreibbar: wer dort "
+                            "schreiben kann, kann Code in jedem Host ausfuehren");
+    }
+    return unsicher;
+}
+
 std::string moduleDirectory() {
     return nolt::util::FileSystemPath::getModuleDirectory().getCanonicalPath().getString();
 }
@@ -350,8 +372,13 @@ std::vector<AbgelehnterKandidat> NOlTPluginManager::getAbgelehnteKandidaten() co
 
 std::vector<Suchfehler> NOlTPluginManager::getSuchfehler() const { return suchfehler; }
 
+std::vector<std::string> NOlTPluginManager::getUnsichereVerzeichnisse() const {
+    return unsichereVerzeichnisse;
+}
+
 void NOlTPluginManager::merkeAbgelehnt(const std::string& pfad, const nolt_ablehnung_t art,
-                                       const char* const kopf, const char* const text) noexcept {
+                                       const char* const kopf, const char* const text,
+                                       const std::exception* const fehler) noexcept {
     try {
         AbgelehnterKandidat eintrag;
         eintrag.pfad = pfad;
@@ -362,6 +389,23 @@ void NOlTPluginManager::merkeAbgelehnt(const std::string& pfad, const nolt_ableh
         abgelehnteKandidaten.push_back(std::move(eintrag));
     } catch (...) {
         // Out of memory: the entry is lost, the failure itself still reaches the caller.
+        return;
+    }
+    try {
+        std::vector<std::int32_t> versionen;
+        if (const auto* const loader = dynamic_cast<const PluginLoaderException*>(fehler)) {
+            versionen = loader->getGemeldeteVersionen();
+        }
+        AbgelehnterKandidat& eintrag = abgelehnteKandidaten.back();
+        std::vector<AbgelehnterKandidat::Hinweis> hinweise =
+            KandidatenHinweise::zurAblehnung(eintrag, versionen);
+        for (AbgelehnterKandidat::Hinweis& hinweis :
+             KandidatenHinweise::zuVerzeichnissen(pfad, unsichereVerzeichnisse)) {
+            hinweise.push_back(std::move(hinweis));
+        }
+        eintrag.hinweise = std::move(hinweise);
+    } catch (...) {
+        // The entry stands without its hints.
     }
 }
 
@@ -378,6 +422,7 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
                         "NOlTPluginManager: Suche Plugins im Verzeichnis: ", verzeichnis);
     const std::vector<std::string> kandidaten =
         sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
+    unsichereVerzeichnisse = meldeUnsichereVerzeichnisse(verzeichnis, kandidaten);
     bool ok = true;
     for (const std::string& kandidat : kandidaten) {
         if (!ladePlugin(kandidat)) {
@@ -465,7 +510,7 @@ bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
         const nolt_ablehnung_t art =
             angehaengt != nullptr ? NOLT_ABLEHNUNG_OBSERVER : ablehnungsArt(e);
         aufraeumen();
-        merkeAbgelehnt(pfad, art, kNichtGeladen, text);
+        merkeAbgelehnt(pfad, art, kNichtGeladen, text, &e);
         return false;
     } catch (...) {
         aufraeumen();

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <list>
 #include <memory>
 #include <string>
@@ -69,6 +70,10 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     // The failures of the walk in the last discovery, in the order they happened; replaced when
     // plugins are loaded anew.
     std::vector<Suchfehler> getSuchfehler() const;
+    // The directories of the last discovery's tree, the search directory and those on the way to
+    // a candidate, that users other than their owner may write, in the order met; each was logged
+    // at level 3, and the candidates below one carry a hint NOLT_HINWEIS_UNSICHERES_VERZEICHNIS.
+    std::vector<std::string> getUnsichereVerzeichnisse() const;
 
   protected:
     // Searches the directory of the framework library's own file.
@@ -133,16 +138,18 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     void nimmZurueck(NoltPlugin* plugin, std::size_t anzahl) noexcept;
     void testPruefeSpeichermangel(TestLadeschritt schritt);
     // Records a candidate that was not loaded, with kopf and text joined as the line that was
-    // logged (no text: none was). Never throws: an entry that cannot be made for lack of memory
-    // is left out.
+    // logged (no text: none was), and the hints on it (fehler: the exception that rejected it,
+    // if any). Never throws: an entry that cannot be made for lack of memory is left out, hints
+    // that cannot be had are left out of the entry.
     void merkeAbgelehnt(const std::string& pfad, nolt_ablehnung_t art, const char* kopf,
-                        const char* text) noexcept;
+                        const char* text, const std::exception* fehler = nullptr) noexcept;
 
     std::list<std::unique_ptr<NoltPlugin>> registriertePlugins;
     std::vector<IPluginObserver*> observers;
     std::string pluginSuchPfad;
     std::vector<AbgelehnterKandidat> abgelehnteKandidaten;
     std::vector<Suchfehler> suchfehler;
+    std::vector<std::string> unsichereVerzeichnisse;
     TestLadeschritt testSpeichermangelBei = TestLadeschritt::keiner;
     mutable std::atomic<std::int32_t> laufendeAufrufe{0};
 };

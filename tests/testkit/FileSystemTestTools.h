@@ -42,6 +42,11 @@ std::filesystem::path longPathForm(const std::filesystem::path& path);
 // classic 260-character Windows limit, which std::filesystem of the Windows build does not pass.
 void removeDeepTree(const std::filesystem::path& directory);
 
+// Lets users other than the owner put files into the directory: write permission for others
+// (POSIX), an ACE that allows Everyone to add files and subdirectories (Windows; under Wine it
+// becomes the same mode). False with the reason when that cannot be done.
+bool allowOthersToWrite(const std::filesystem::path& directory, std::string& reason);
+
 // Open file descriptors (POSIX) or kernel handles (Windows) of this process; 0 if unknown.
 std::size_t openHandleCount();
 

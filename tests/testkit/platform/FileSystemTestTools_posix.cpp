@@ -54,6 +54,16 @@ void removeDeepTree(const std::filesystem::path& directory) {
     std::filesystem::remove_all(directory, ignored);
 }
 
+bool allowOthersToWrite(const std::filesystem::path& directory, std::string& reason) {
+    struct stat status {};
+    if (stat(directory.c_str(), &status) != 0 ||
+        chmod(directory.c_str(), (status.st_mode & 07777) | S_IWOTH) != 0) {
+        reason = std::string("chmod failed: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 std::size_t openHandleCount() {
     DIR* const dir = opendir("/proc/self/fd");
     if (dir == nullptr) {

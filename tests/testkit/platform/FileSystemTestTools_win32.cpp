@@ -1,6 +1,8 @@
 #include "testkit/FileSystemTestTools.h"
 
 #include <windows.h>
+// After windows.h.
+#include <aclapi.h>
 
 namespace nolt {
 namespace test {
@@ -152,6 +154,38 @@ bool createLink(const std::filesystem::path& link, const std::filesystem::path& 
 }
 
 }  // namespace
+
+bool allowOthersToWrite(const std::filesystem::path& directory, std::string& reason) {
+    BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof everyone;
+    PACL old = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size) ||
+        GetNamedSecurityInfoW(directory.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &old, nullptr, &descriptor) != ERROR_SUCCESS) {
+        reason = "cannot read the directory's DACL";
+        return false;
+    }
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions =
+        FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_LIST_DIRECTORY | FILE_TRAVERSE;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(everyone);
+    PACL changed = nullptr;
+    const bool made = SetEntriesInAclW(1, &access, old, &changed) == ERROR_SUCCESS &&
+                      SetNamedSecurityInfoW(const_cast<LPWSTR>(directory.c_str()), SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION, nullptr, nullptr, changed,
+                                            nullptr) == ERROR_SUCCESS;
+    LocalFree(changed);
+    LocalFree(descriptor);
+    if (!made) {
+        reason = "cannot write the directory's DACL";
+    }
+    return made;
+}
 
 std::uint32_t missingDirectoryErrorNumber() { return ERROR_PATH_NOT_FOUND; }
 
