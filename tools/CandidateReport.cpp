@@ -1,19 +1,16 @@
 #include "CandidateReport.h"
 
 #include <algorithm>
-#include <list>
 #include <sstream>
 #include <vector>
 
 #include <noltapi/SharedLib.h>
-#include <noltplugin/extensions/NOlTServiceErweiterung.h>
+#include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
-#include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
-#include <noltplugin/support/VersionInfo.h>
 
-#include "ExportedSymbols.h"
 #include "RegistryQuery.h"
+#include "platform/TextEncoding.h"
 
 namespace nolt {
 namespace host {
@@ -38,130 +35,24 @@ constexpr KindEntry kKinds[] = {{NOLT_ABLEHNUNG_PLUGINVERSION, "wrong plugin ver
                                 {NOLT_ABLEHNUNG_BEENDET, "exited"},
                                 {NOLT_ABLEHNUNG_HAENGT, "hung"}};
 
-// The framework's texts after which the tool has something to add.
-constexpr char kInitialisationFalse[] = "Fehler im Aufruf von nolt_plugin_initalize.";
-constexpr char kInitialisationMissing[] = "\"nolt_plugin_initialize\" nicht gefunden.";
+struct HintEntry {
+    nolt_hinweis_t art;
+    const char* word;
+};
 
-bool contains(const std::string& text, const std::string& piece) {
-    return text.find(piece) != std::string::npos;
-}
+constexpr HintEntry kHints[] = {{NOLT_HINWEIS_EXPORT_FEHLT, "export missing"},
+                                {NOLT_HINWEIS_EXPORT_VERZIERT, "export decorated"},
+                                {NOLT_HINWEIS_EXPORTE_UNBEKANNT, "exports unknown"},
+                                {NOLT_HINWEIS_ABHAENGIGKEIT_FEHLT, "dependency missing"},
+                                {NOLT_HINWEIS_WORTBREITE, "word size"},
+                                {NOLT_HINWEIS_PLUGINVERSIONEN, "plugin versions"},
+                                {NOLT_HINWEIS_INITIALISIERUNG_FALSCH, "init returned false"},
+                                {NOLT_HINWEIS_PRODUKTVERSION, "product version"},
+                                {NOLT_HINWEIS_SYSTEMTEXT, "system text"},
+                                {NOLT_HINWEIS_UNSICHERES_VERZEICHNIS, "insecure directory"},
+                                {NOLT_HINWEIS_SONSTIGER, "other"}};
 
-// The interface versions the library lists, asked once more; empty when it cannot be asked.
-std::vector<int> listedVersions(const std::string& path) {
-    std::vector<int> result;
-    nolt::tools::SharedLib lib(nolt::util::FileSystemPath(path), false);
-    if (!lib.load()) {
-        return result;
-    }
-    void* const symbol = lib.getSymbol(nolt::plugin::kGetTypesName);
-    if (symbol != nullptr) {
-        std::list<nolt::plugin2::iface::NoltPluginVersion> versions;
-        try {
-            reinterpret_cast<nolt::plugin::GetTypesFunction>(symbol)(&versions);
-        } catch (...) {
-            // The discovery's answer stands; there is nothing to add.
-            versions.clear();
-        }
-        for (const nolt::plugin2::iface::NoltPluginVersion version : versions) {
-            result.push_back(static_cast<int>(version));
-        }
-    }
-    lib.unload();
-    return result;
-}
-
-std::string joined(const std::vector<int>& numbers) {
-    std::string text;
-    for (const int number : numbers) {
-        text += (text.empty() ? "" : ", ") + std::to_string(number);
-    }
-    return text;
-}
-
-void exportHint(const ExportedSymbols& exports, const std::string& name, const std::string& what,
-                std::vector<std::string>& hints) {
-    const std::string hint = CandidateReport::missingExport(exports, name, what);
-    if (!hint.empty() && std::find(hints.begin(), hints.end(), hint) == hints.end()) {
-        hints.push_back(hint);
-    }
-}
-
-// The system's message of a Windows load failure with its "%1" filled in.
-std::string filledSystemMessage(const std::string& text, const std::string& path) {
-    const std::size_t placeholder = text.find("%1");
-    if (placeholder == std::string::npos) {
-        return std::string();
-    }
-    const std::size_t colon = text.rfind(": ", placeholder);
-    std::string message = text.substr(colon == std::string::npos ? 0 : colon + 2);
-    for (std::size_t at = message.find("%1"); at != std::string::npos;
-         at = message.find("%1", at + path.size())) {
-        message.replace(at, 2, path);
-    }
-    return message;
-}
-
-std::vector<std::string> rejectionHints(const AbgelehnterKandidat& rejection) {
-    std::vector<std::string> hints;
-    const std::string& text = rejection.meldung;
-    switch (rejection.art) {
-        case NOLT_ABLEHNUNG_PLUGINVERSION: {
-            const std::vector<int> versions = listedVersions(rejection.pfad);
-            if (!versions.empty()) {
-                hints.push_back("nolt_plugin_get_types listed the plugin interface versions " +
-                                joined(versions) +
-                                "; the framework accepts version 1 only, and nothing beside it");
-            }
-            break;
-        }
-        case NOLT_ABLEHNUNG_EINSPRUNGPUNKT:
-            exportHint(ExportedSymbols::ofFile(rejection.pfad), nolt::plugin::kGetTypesName,
-                       "the entry point", hints);
-            break;
-        case NOLT_ABLEHNUNG_BIBLIOTHEK: {
-            const std::string message = filledSystemMessage(text, rejection.pfad);
-            if (!message.empty()) {
-                hints.push_back("the system says: " + message);
-            }
-            if (contains(text, "wrong ELF class")) {
-                hints.push_back("the library was built for another word size (32 or 64 bit)");
-            }
-            break;
-        }
-        case NOLT_ABLEHNUNG_INITIALISIERUNG:
-            if (contains(text, kInitialisationFalse)) {
-                hints.push_back("nolt_plugin_initialize returned false");
-            } else if (contains(text, kInitialisationMissing)) {
-                exportHint(ExportedSymbols::ofFile(rejection.pfad), nolt::plugin::kInitializeName,
-                           "the initialisation function", hints);
-            }
-            break;
-        case NOLT_ABLEHNUNG_PRODUKTVERSION:
-            hints.push_back(std::string("plugins must carry the product version ") +
-                            nolt::plugin::kCoreVersion +
-                            " (the core version), set with setVersion() in "
-                            "nolt_plugin_initialize");
-            break;
-        case NOLT_ABLEHNUNG_KEINE_PLUGINVERSION:
-            hints.push_back(
-                "nolt_plugin_get_types listed no version: append NOLT_PLUGIN_VERSION_1 once");
-            break;
-        case NOLT_ABLEHNUNG_SPEICHERMANGEL:
-            hints.push_back("memory ran out while this candidate was loaded; discovery ended here");
-            break;
-        case NOLT_ABLEHNUNG_OBSERVER:
-            hints.push_back(
-                "the plugin loaded, but filing its extensions failed; it was taken "
-                "back");
-            break;
-        case NOLT_ABLEHNUNG_SONSTIGE:
-        case NOLT_ABLEHNUNG_ABSTURZ:
-        case NOLT_ABLEHNUNG_BEENDET:
-        case NOLT_ABLEHNUNG_HAENGT:
-            break;
-    }
-    return hints;
-}
+std::string shown(const std::string& text) { return platform::forTerminal(text); }
 
 void appendLines(std::ostringstream& text, const char* label, const nlohmann::json& entry,
                  const char* field) {
@@ -169,29 +60,11 @@ void appendLines(std::ostringstream& text, const char* label, const nlohmann::js
         return;
     }
     for (const nlohmann::json& line : entry[field]) {
-        text << "    " << label << line.get<std::string>() << '\n';
+        text << "    " << label << shown(line.get<std::string>()) << '\n';
     }
 }
 
 }  // namespace
-
-std::string CandidateReport::missingExport(const ExportedSymbols& exports, const std::string& name,
-                                           const std::string& what) {
-    if (!exports.readable() || exports.contains(name)) {
-        return std::string();
-    }
-    const std::string lookalike = exports.lookalike(name);
-    if (lookalike.empty()) {
-        return "the library does not export " + what + " " + name;
-    }
-    if (lookalike.find('@') != std::string::npos) {
-        return "the library exports " + what + " " + name + " only as \"" + lookalike +
-               "\" (another calling convention): declare it extern \"C\" with the C calling "
-               "convention (cdecl)";
-    }
-    return "the library exports " + what + " " + name + " only as the C++ symbol \"" + lookalike +
-           "\": declare it extern \"C\"";
-}
 
 const char* CandidateReport::kindWord(const nolt_ablehnung_t art) {
     for (const KindEntry& entry : kKinds) {
@@ -213,27 +86,14 @@ nlohmann::json CandidateReport::loaded(NoltPlugin& plugin) {
     entry["productVersion"] = plugin.getProductVersion();
     entry["fileVersion"] = plugin.getFileVersion();
     entry["extensions"] = nlohmann::json::object();
-    std::vector<std::string> hints;
-    const ExportedSymbols exports = ExportedSymbols::ofFile(path);
-    if (!plugin.getOnLoadFuncName().empty()) {
-        exportHint(exports, plugin.getOnLoadFuncName(), "the load function", hints);
-    }
-    if (!plugin.getOnUnloadFuncName().empty()) {
-        exportHint(exports, plugin.getOnUnloadFuncName(), "the unload function", hints);
-    }
     if (const auto* const v1 = dynamic_cast<const NoltPluginV1*>(&plugin)) {
         for (const auto& [typ, anzahl] : v1->getErweiterungsAnzahl()) {
             entry["extensions"][getErweiterungsTypName(typ)] = anzahl;
         }
-        for (const NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
-            const auto* const service = dynamic_cast<const NOlTServiceErweiterung*>(erweiterung);
-            if (service != nullptr) {
-                exportHint(exports, service->getServiceFactoryName(),
-                           "the " + RegistryQuery::typeName(service->getTyp()) + " factory", hints);
-            }
-        }
     }
-    entry["hints"] = hints;
+    entry["hints"] = nlohmann::json::array();
+    entry["hintDetails"] = nlohmann::json::array();
+    addHints(entry, KandidatenHinweise::zumPlugin(plugin));
     return entry;
 }
 
@@ -245,8 +105,40 @@ nlohmann::json CandidateReport::refused(const AbgelehnterKandidat& rejection) {
     entry["kind"] = kindWord(rejection.art);
     entry["kindCode"] = static_cast<int>(rejection.art);
     entry["reason"] = rejection.meldung;
-    entry["hints"] = rejectionHints(rejection);
+    entry["hints"] = nlohmann::json::array();
+    entry["hintDetails"] = nlohmann::json::array();
+    addHints(entry, rejection.hinweise);
     return entry;
+}
+
+void CandidateReport::addHints(nlohmann::json& entry,
+                               const std::vector<AbgelehnterKandidat::Hinweis>& hints) {
+    if (!entry.contains("hints")) {
+        entry["hints"] = nlohmann::json::array();
+    }
+    if (!entry.contains("hintDetails")) {
+        entry["hintDetails"] = nlohmann::json::array();
+    }
+    for (const AbgelehnterKandidat::Hinweis& hint : hints) {
+        if (std::find(entry["hints"].begin(), entry["hints"].end(), hint.text) !=
+            entry["hints"].end()) {
+            continue;
+        }
+        entry["hints"].push_back(hint.text);
+        entry["hintDetails"].push_back({{"kind", hintWord(hint.art)},
+                                        {"kindCode", static_cast<int>(hint.art)},
+                                        {"names", hint.namen},
+                                        {"text", hint.text}});
+    }
+}
+
+const char* CandidateReport::hintWord(const nolt_hinweis_t art) {
+    for (const HintEntry& entry : kHints) {
+        if (entry.art == art) {
+            return entry.word;
+        }
+    }
+    return "other";
 }
 
 nlohmann::json CandidateReport::unread(const std::string& path) {
@@ -254,17 +146,18 @@ nlohmann::json CandidateReport::unread(const std::string& path) {
             {"outcome", "unread"},
             {"loaded", false},
             {"reason", "discovery did not read it: it ended early, or the file came later"},
-            {"hints", nlohmann::json::array()}};
+            {"hints", nlohmann::json::array()},
+            {"hintDetails", nlohmann::json::array()}};
 }
 
 std::string CandidateReport::text(const nlohmann::json& entry) {
     std::ostringstream text;
     const std::string outcome = entry.value("outcome", "");
-    const std::string path = entry.value("path", "");
+    const std::string path = shown(entry.value("path", ""));
     if (outcome == "loaded") {
-        text << "loaded      " << entry.value("name", "") << "  product version "
-             << entry.value("productVersion", "") << ", file version "
-             << entry.value("fileVersion", "") << '\n'
+        text << "loaded      " << shown(entry.value("name", "")) << "  product version "
+             << shown(entry.value("productVersion", "")) << ", file version "
+             << shown(entry.value("fileVersion", "")) << '\n'
              << "    path: " << path << '\n';
         std::string counts;
         const nlohmann::json extensions = entry.value("extensions", nlohmann::json::object());
@@ -284,17 +177,18 @@ std::string CandidateReport::text(const nlohmann::json& entry) {
         if (entry.contains("services")) {
             for (const nlohmann::json& service : entry["services"]) {
                 text << "    used: " << service.value("kind", "") << " from "
-                     << service.value("factory", "") << ": " << service.value("result", "") << '\n';
+                     << shown(service.value("factory", "")) << ": "
+                     << shown(service.value("result", "")) << '\n';
             }
         }
     } else if (outcome == "refused") {
         text << "not loaded  " << path << '\n'
              << "    reason: " << entry.value("kind", "") << '\n'
-             << "    framework: " << entry.value("reason", "") << '\n';
+             << "    framework: " << shown(entry.value("reason", "")) << '\n';
     } else {
         const std::string label = outcome == "unread" ? "not read" : outcome;
         text << label << std::string(label.size() < 12 ? 12 - label.size() : 1, ' ') << path << '\n'
-             << "    reason: " << entry.value("reason", "") << '\n';
+             << "    reason: " << shown(entry.value("reason", "")) << '\n';
     }
     appendLines(text, "hint: ", entry, "hints");
     return text.str();

@@ -1,19 +1,19 @@
 // The report on one candidate file, as JSON and as the text lines of list and probe: a loaded
 // plugin with its name, versions and extension counts, or the reason why the candidate was not
-// loaded (the framework's kind and German text) followed by hints in the tool's own words;
-// probe adds how a child process that checked the candidate ended. The text is made from the
-// JSON, so a report that came from a child process reads like one made here.
+// loaded (the framework's kind and German text), followed by the framework's hints
+// (KandidatenHinweise) in English; probe adds how a child process that checked the candidate
+// ended. The text is made from the JSON, so a report that came from a child process reads like
+// one made here.
 #ifndef NOLT_TOOLS_CANDIDATEREPORT_H
 #define NOLT_TOOLS_CANDIDATEREPORT_H
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include <noltplugin/plugin/AbgelehnterKandidat.h>
 #include <noltplugin/plugin/NoltPlugin.h>
-
-#include "ExportedSymbols.h"
 
 namespace nolt {
 namespace host {
@@ -23,23 +23,24 @@ class CandidateReport {
     // "loaded": name, versions, extensions per type, and hints on factories and load or unload
     // functions that the library does not export.
     static nlohmann::json loaded(NoltPlugin& plugin);
-    // "refused": the kind, the framework's line, and hints. May load the library once more to
-    // ask it for its plugin interface versions.
+    // "refused": the kind, the framework's line, and the framework's hints.
     static nlohmann::json refused(const AbgelehnterKandidat& rejection);
     // "unread": a candidate that discovery did not get to (it ended early, or the file came
     // later).
     static nlohmann::json unread(const std::string& path);
 
-    // What to say when the library does not export the function name that the framework looks
-    // up ("the factory of its check extension"): whether a C++ or otherwise decorated symbol of
-    // that name exists; empty when it is exported or the exports cannot be read.
-    static std::string missingExport(const ExportedSymbols& exports, const std::string& name,
-                                     const std::string& what);
+    // Appends hints to an entry: their texts to "hints", kind and names to "hintDetails"; a hint
+    // whose text the entry has already is left out.
+    static void addHints(nlohmann::json& entry,
+                         const std::vector<AbgelehnterKandidat::Hinweis>& hints);
 
     // The tool's word for a kind of failure: "no library", "init failed", ...
     static const char* kindWord(nolt_ablehnung_t art);
+    // The tool's word for a kind of hint: "export missing", "dependency missing", ...
+    static const char* hintWord(nolt_hinweis_t art);
 
-    // The lines of an entry, starting with its outcome and path.
+    // The lines of an entry, starting with its outcome and path; every text from outside the
+    // tool escaped for the terminal.
     static std::string text(const nlohmann::json& entry);
 };
 

@@ -7,6 +7,7 @@
 
 #include "KeyClaims.h"
 #include "KeyInventory.h"
+#include "platform/TextEncoding.h"
 
 namespace nolt {
 namespace host {
@@ -100,14 +101,15 @@ Answer ExtensionFinder::answer(const RegistryQuery& query) const {
     answer.json["query"] = query.describe();
     answer.json["found"] = result.erweiterung != nullptr;
     if (result.erweiterung == nullptr) {
-        answer.text = "No extension serves " + query.describe() + "\n";
+        answer.text = "No extension serves " + platform::forTerminal(query.describe()) + "\n";
         answer.exitCode = 1;
         return answer;
     }
     answer.json["extension"] = describeJson(*result.erweiterung);
     answer.json["fallback"] = result.fallback;
     std::ostringstream text;
-    text << query.describe() << " is served by " << describe(*result.erweiterung) << '\n';
+    text << platform::forTerminal(query.describe()) << " is served by "
+         << platform::forTerminal(describe(*result.erweiterung)) << '\n';
     if (result.fallback) {
         text << "    through the not-set period fallback: nothing is filed for year "
              << query.getVeranlagungszeitraum().getJahr() << '\n';

@@ -27,6 +27,7 @@
 #include "ThreadLoggerInstallation.h"
 #include "UsageError.h"
 #include "platform/DirectoryCheck.h"
+#include "platform/TextEncoding.h"
 
 namespace nolt {
 namespace host {
@@ -71,6 +72,24 @@ int parseLogLevel(const std::string& text) {
     throw UsageError("--log '" + text +
                      "' is no log level (off, 1 trace, 2 info, 3 warning or warnung, 4 error or "
                      "fehler)");
+}
+
+// The answer's lines with every control byte left in them escaped: the texts from outside are
+// escaped where they are put in, this catches what a line put in raw.
+std::string terminalLines(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        result += platform::forTerminal(text.substr(at, stop - at));
+        if (end != std::string::npos) {
+            result += '\n';
+        }
+        at = stop + 1;
+    }
+    return result;
 }
 
 bool needsRegistry(const std::string& command) {
@@ -136,7 +155,7 @@ std::chrono::milliseconds timeLimit(const double seconds) {
 HostTool::HostTool(std::ostream& out_, std::ostream& err_) : out(out_), err(err_) {}
 
 int HostTool::fail(const std::string& reason, const int exitCode, const bool json) {
-    err << kToolName << ": " << reason << '\n';
+    err << kToolName << ": " << platform::forTerminal(reason) << '\n';
     // A script that asked for JSON gets JSON also when there is no answer.
     if (json) {
         out << jsonText({{"error", reason}, {"exitCode", exitCode}}) << '\n';
@@ -197,7 +216,7 @@ int HostTool::run(const int argc, const char* const* argv) {
     if (json) {
         out << jsonText(answer.json) << '\n';
     } else {
-        out << answer.text;
+        out << terminalLines(answer.text);
     }
     out.flush();
     return answer.exitCode;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <noltplugin/extensions/NOlTServiceErweiterung.h>
+#include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
 
@@ -22,6 +23,7 @@
 #include "RegistryQuery.h"
 #include "ThreadLoggerInstallation.h"
 #include "platform/ChildProcess.h"
+#include "platform/TextEncoding.h"
 
 namespace nolt {
 namespace host {
@@ -232,9 +234,9 @@ Answer IsolatedProbe::answer() const {
     answer.json["timeoutSeconds"] = static_cast<double>(limit.count()) / 1000.0;
     answer.json["walkErrors"] = files.walkErrors();
     answer.json["candidates"] = nlohmann::json::array();
-    std::string text = "Plugin directory: " + directory + "\n";
+    std::string text = "Plugin directory: " + platform::forTerminal(directory) + "\n";
     for (const std::string& failure : files.walkErrors()) {
-        text += "Walk failure: " + failure + "\n";
+        text += "Walk failure: " + platform::forTerminal(failure) + "\n";
     }
     std::vector<std::string> candidates;
     for (const CandidateFiles::File& file : files.files()) {
@@ -244,7 +246,11 @@ Answer IsolatedProbe::answer() const {
     }
     std::map<std::string, int> counts = {
         {"loaded", 0}, {"refused", 0}, {"crashed", 0}, {"exited", 0}, {"hung", 0}};
-    for (const nlohmann::json& entry : probeAll(candidates)) {
+    // The children read one file each; the directories on the way are checked here.
+    const std::vector<std::string> insecure =
+        KandidatenHinweise::unsichereVerzeichnisse(directory, candidates);
+    for (const nlohmann::json& probed : probeAll(candidates)) {
+        const nlohmann::json entry = PluginInventory::withDirectoryHints(probed, insecure);
         ++counts[entry.value("outcome", "refused")];
         text += CandidateReport::text(entry);
         answer.json["candidates"].push_back(entry);

@@ -6,6 +6,8 @@
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/support/Version.h>
 
+#include "platform/TextEncoding.h"
+
 namespace nolt {
 namespace host {
 
@@ -149,9 +151,11 @@ std::string KeyClaims::toText(const std::vector<Loser>& losers) {
     std::string text;
     for (const Loser& loser : losers) {
         NoltPlugin* const plugin = pluginOf(loser.erweiterung);
-        text += "    also filed by " + (plugin != nullptr ? plugin->getName() : std::string("?"));
+        text += "    also filed by " +
+                platform::forTerminal(plugin != nullptr ? plugin->getName() : std::string("?"));
         if (plugin != nullptr && plugin->getSharedLib() != nullptr) {
-            text += " (" + plugin->getSharedLib()->getName().getString() + ")";
+            text +=
+                " (" + platform::forTerminal(plugin->getSharedLib()->getName().getString()) + ")";
         }
         text += ": " + loser.reason + "\n";
     }

@@ -11,6 +11,7 @@
 #include <noltplugin/support/VersionInfo.h>
 
 #include "UsageError.h"
+#include "platform/TextEncoding.h"
 
 namespace nolt {
 namespace host {
@@ -98,7 +99,7 @@ Answer MasterDataReport::version() {
          << "file version:    " << info.getFileVersion() << '\n'
          << "core version:    " << nolt::plugin::kCoreVersion
          << " (plugins must carry this product version)\n"
-         << "library:         " << library << '\n';
+         << "library:         " << platform::forTerminal(library) << '\n';
     answer.text = text.str();
     return answer;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
@@ -14,6 +15,7 @@
 #include "KeyInventory.h"
 #include "PluginFileNames.h"
 #include "RegistryQuery.h"
+#include "platform/TextEncoding.h"
 
 namespace nolt {
 namespace host {
@@ -29,7 +31,35 @@ std::string holderName(const NOlTErweiterung* holder) {
                                                                : std::string("?");
 }
 
+// The text form of a record with the plugin's own texts in it escaped, so that its lines stay
+// the record's.
+std::string shownForm(NoltPlugin& plugin) {
+    std::string form = plugin.toString();
+    std::vector<std::string> texts = {plugin.getProductVersion(), plugin.getFileVersion()};
+    if (plugin.getSharedLib() != nullptr) {
+        texts.push_back(plugin.getSharedLib()->getName().getString());
+    }
+    for (const std::string& outside : texts) {
+        const std::string escaped = platform::forTerminal(outside);
+        if (outside.empty() || escaped == outside) {
+            continue;
+        }
+        for (std::size_t at = form.find(outside); at != std::string::npos;
+             at = form.find(outside, at + escaped.size())) {
+            form.replace(at, outside.size(), escaped);
+        }
+    }
+    return form;
+}
+
 }  // namespace
+
+nlohmann::json PluginInventory::withDirectoryHints(nlohmann::json entry,
+                                                   const std::vector<std::string>& insecure) {
+    CandidateReport::addHints(
+        entry, KandidatenHinweise::zuVerzeichnissen(entry.value("path", ""), insecure));
+    return entry;
+}
 
 PluginInventory::PluginInventory(NoltErweiterungsManager& registry_) : registry(registry_) {}
 
@@ -45,7 +75,8 @@ void PluginInventory::describeOthers(const CandidateFiles& files, Answer& answer
         const std::string hint =
             PluginFileNames::hint(nolt::util::FileSystemPath(file.path).getFileName().getString());
         answer.json["notCandidates"].push_back({{"path", file.path}, {"hint", hint}});
-        lines += "  " + file.path + "\n    hint: " + hint + "\n";
+        lines += "  " + platform::forTerminal(file.path) +
+                 "\n    hint: " + platform::forTerminal(hint) + "\n";
     }
     if (!lines.empty()) {
         std::string accepted;
@@ -89,10 +120,11 @@ Answer PluginInventory::list() const {
     answer.json["directory"] = directory;
     answer.json["walkErrors"] = files.walkErrors();
     answer.json["candidates"] = nlohmann::json::array();
-    std::string text = "Plugin directory: " + directory + "\n";
+    std::string text = "Plugin directory: " + platform::forTerminal(directory) + "\n";
     for (const std::string& failure : files.walkErrors()) {
-        text += "Walk failure: " + failure + "\n";
+        text += "Walk failure: " + platform::forTerminal(failure) + "\n";
     }
+    const std::vector<std::string> insecure = manager.getUnsichereVerzeichnisse();
     std::size_t loaded = 0;
     const auto add = [&](const nlohmann::json& entry) {
         loaded += entry["outcome"] == "loaded" ? 1 : 0;
@@ -102,17 +134,18 @@ Answer PluginInventory::list() const {
     for (const CandidateFiles::File& file : files.files()) {
         AbgelehnterKandidat rejection;
         if (NoltPlugin* const plugin = takePlugin(file.path)) {
-            add(CandidateReport::loaded(*plugin));
+            add(withDirectoryHints(CandidateReport::loaded(*plugin), insecure));
         } else if (takeRejection(file.path, rejection)) {
+            // The framework's hints name the directories already.
             add(CandidateReport::refused(rejection));
         } else if (file.candidate) {
-            add(CandidateReport::unread(file.path));
+            add(withDirectoryHints(CandidateReport::unread(file.path), insecure));
         }
     }
     // Files that discovery read but the walk above no longer met.
     for (NoltPlugin* const plugin : plugins) {
         if (plugin != nullptr) {
-            add(CandidateReport::loaded(*plugin));
+            add(withDirectoryHints(CandidateReport::loaded(*plugin), insecure));
         }
     }
     for (const AbgelehnterKandidat& rejection : rejected) {
@@ -135,12 +168,13 @@ Answer PluginInventory::show() const {
         if (plugin == nullptr) {
             continue;
         }
-        const std::string form = plugin->toString();
-        answer.json["plugins"].push_back({{"name", plugin->getName()}, {"text", form}});
-        text << "== " << plugin->getName() << '\n' << form;
+        answer.json["plugins"].push_back(
+            {{"name", plugin->getName()}, {"text", plugin->toString()}});
+        text << "== " << platform::forTerminal(plugin->getName()) << '\n' << shownForm(*plugin);
     }
     if (plugins.empty()) {
-        text << "No plugin loaded from " << registry.getPluginManager().getPluginSuchPfad() << '\n';
+        text << "No plugin loaded from "
+             << platform::forTerminal(registry.getPluginManager().getPluginSuchPfad()) << '\n';
     }
     answer.text = text.str();
     return answer;
@@ -167,8 +201,9 @@ Answer PluginInventory::keys() const {
                                               {"plugin", holderName(holder)},
                                               {"alsoFiledBy", KeyClaims::toJson(losers)}});
         text << "  " << RegistryQuery::typeName(key.getTyp()) << ' '
-             << key.getUnterfallart().getText() << ' ' << yearText(key.getVeranlagungszeitraum())
-             << " -> " << holderName(holder) << '\n'
+             << platform::forTerminal(key.getUnterfallart().getText()) << ' '
+             << yearText(key.getVeranlagungszeitraum()) << " -> "
+             << platform::forTerminal(holderName(holder)) << '\n'
              << KeyClaims::toText(losers);
     }
     if (keys.serviceKeys().empty()) {
@@ -185,9 +220,11 @@ Answer PluginInventory::keys() const {
                                                  {"year", key.getVeranlagungszeitraum().getJahr()},
                                                  {"plugin", holderName(holder)},
                                                  {"alsoFiledBy", KeyClaims::toJson(losers)}});
-        text << "  " << key.getVerfahren() << ' ' << key.getDatenart() << ' '
-             << key.getUnterfallart().getText() << ' ' << yearText(key.getVeranlagungszeitraum())
-             << " -> " << holderName(holder) << '\n'
+        text << "  " << platform::forTerminal(key.getVerfahren()) << ' '
+             << platform::forTerminal(key.getDatenart()) << ' '
+             << platform::forTerminal(key.getUnterfallart().getText()) << ' '
+             << yearText(key.getVeranlagungszeitraum()) << " -> "
+             << platform::forTerminal(holderName(holder)) << '\n'
              << KeyClaims::toText(losers);
     }
     if (keys.processingKeys().empty()) {

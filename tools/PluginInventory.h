@@ -5,6 +5,11 @@
 #ifndef NOLT_TOOLS_PLUGININVENTORY_H
 #define NOLT_TOOLS_PLUGININVENTORY_H
 
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
 #include "Answer.h"
@@ -25,6 +30,9 @@ class PluginInventory {
     // The part of list and probe about files that are no candidates, and the walk's failures:
     // JSON fields "notCandidates", "acceptedNames" and "walkErrors", and their lines.
     static void describeOthers(const CandidateFiles& files, Answer& answer, std::string& text);
+    // The entry with a hint for each of the directories that holds its path.
+    static nlohmann::json withDirectoryHints(nlohmann::json entry,
+                                             const std::vector<std::string>& insecure);
 
   private:
     NoltErweiterungsManager& registry;

@@ -8,11 +8,12 @@
 #include <noltplugin/extensions/IFeldInfoDatenService.h>
 #include <noltplugin/extensions/IValidierungsService.h>
 #include <noltplugin/extensions/IVerarbeitungsinformationsservice.h>
+#include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NoltPlugin.h>
+#include <noltplugin/support/LibraryTables.h>
 
-#include "CandidateReport.h"
-#include "ExportedSymbols.h"
 #include "ExtensionFinder.h"
+#include "platform/TextEncoding.h"
 
 namespace nolt {
 namespace host {
@@ -146,7 +147,7 @@ Answer ServiceProbe::answer(const RegistryQuery& query) const {
     answer.json["query"] = query.describe();
     if (found.erweiterung == nullptr || found.erweiterung->getPlugin() == nullptr) {
         answer.json["found"] = false;
-        answer.text = "No extension serves " + query.describe() + "\n";
+        answer.text = "No extension serves " + platform::forTerminal(query.describe()) + "\n";
         answer.exitCode = 1;
         return answer;
     }
@@ -156,7 +157,8 @@ Answer ServiceProbe::answer(const RegistryQuery& query) const {
     answer.json["extension"] = ExtensionFinder::describeJson(erweiterung);
     answer.json["fallback"] = found.fallback;
     std::ostringstream text;
-    text << query.describe() << " is served by " << ExtensionFinder::describe(erweiterung) << '\n';
+    text << platform::forTerminal(query.describe()) << " is served by "
+         << platform::forTerminal(ExtensionFinder::describe(erweiterung)) << '\n';
     if (found.fallback) {
         text << "    through the not-set period fallback\n";
     }
@@ -172,17 +174,15 @@ Answer ServiceProbe::answer(const RegistryQuery& query) const {
         const PluginState after = stateOf(plugin);
         answer.json["service"] = nullptr;
         answer.json["after"] = stateJson(after);
-        text << "fetched:  no service object (the factory " << erweiterung.getServiceFactoryName()
-             << " gave none)\n";
-        const std::string hint =
-            plugin.getSharedLib() == nullptr
-                ? std::string()
-                : CandidateReport::missingExport(
-                      ExportedSymbols::ofFile(plugin.getSharedLib()->getName().getString()),
-                      erweiterung.getServiceFactoryName(), "the factory");
-        if (!hint.empty()) {
-            answer.json["hint"] = hint;
-            text << "    hint: " << hint << '\n';
+        text << "fetched:  no service object (the factory "
+             << platform::forTerminal(erweiterung.getServiceFactoryName()) << " gave none)\n";
+        KandidatenHinweise::Hinweis hint;
+        if (plugin.getSharedLib() != nullptr &&
+            KandidatenHinweise::zumExport(
+                nolt::util::LibraryTables::ofFile(plugin.getSharedLib()->getName().getString()),
+                erweiterung.getServiceFactoryName(), "the factory", hint)) {
+            answer.json["hint"] = hint.text;
+            text << "    hint: " << platform::forTerminal(hint.text) << '\n';
         }
         text << "after:    " << stateText(after) << '\n';
         answer.text = text.str();
@@ -193,8 +193,9 @@ Answer ServiceProbe::answer(const RegistryQuery& query) const {
     const PluginState inUse = stateOf(plugin);
     answer.json["service"] = serviceJson;
     answer.json["inUse"] = stateJson(inUse);
-    text << "fetched:  \"" << name << "\" from " << erweiterung.getServiceFactoryName() << '\n'
-         << "          " << serviceText << '\n'
+    text << "fetched:  \"" << platform::forTerminal(name) << "\" from "
+         << platform::forTerminal(erweiterung.getServiceFactoryName()) << '\n'
+         << "          " << platform::forTerminal(serviceText) << '\n'
          << "in use:   " << stateText(inUse) << '\n';
 
     erweiterung.release(service);

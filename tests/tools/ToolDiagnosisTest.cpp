@@ -6,14 +6,22 @@
 // tool start under Wine costs a good part of a second.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ToolRun.h"
+#include "testkit/ElfSurgery.h"
+#include "testkit/FileSystemTestTools.h"
 #include "testkit/LibrarySuffix.h"
 #include "testkit/NativeStyle.h"
 #include "testkit/TempDir.h"
@@ -206,6 +214,139 @@ TEST_F(ToolDiagnosis, ListAddsHintsAfterTheFrameworksReasons) {
         EXPECT_TRUE(contains(text["reason"], "%1")) << text["reason"];
         EXPECT_TRUE(contains(joined(text["hints"]), "text\\noltcheck.dll")) << text.dump(2);
     }
+}
+
+// The kinds and names of an entry's hints, from "hintDetails".
+std::vector<std::pair<std::string, std::vector<std::string>>> hintKinds(
+    const nlohmann::json& entry) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> kinds;
+    for (const nlohmann::json& hint : entry.value("hintDetails", nlohmann::json::array())) {
+        kinds.emplace_back(hint["kind"].get<std::string>(),
+                           hint["names"].get<std::vector<std::string>>());
+    }
+    return kinds;
+}
+
+bool hasHint(const nlohmann::json& entry, const std::string& kind,
+             const std::vector<std::string>& names) {
+    const auto kinds = hintKinds(entry);
+    return std::find(kinds.begin(), kinds.end(), std::make_pair(kind, names)) != kinds.end();
+}
+
+// The framework names what a library lacks to load: the dependency missing beside it, the word
+// size it was built for; and the directories of the tree that others may write, for loaded
+// plugins too.
+TEST_F(ToolDiagnosis, ListNamesAMissingDependencyTheWordSizeAndWritableDirectories) {
+    install(fixture("with_dependency"), "dependency/noltcheck" + kSuffix);
+    const fs::path other = hostile("other_architecture");
+    if (fs::exists(other)) {
+        install(other, "other/noltdruck" + kSuffix);
+    }
+    install(sample("noltcheck"), "open/noltlohn" + kSuffix);
+    std::string reason;
+    ASSERT_TRUE(allowOthersToWrite(tree.path() / "open", reason)) << reason;
+
+    const std::map<std::string, nlohmann::json> entries =
+        byDirectory(runJson({"--log", "warning", "list"}));
+    const std::string dependency = "fixture_dependency" + kSuffix;
+    EXPECT_TRUE(hasHint(entries.at("dependency"), "dependency missing", {dependency}))
+        << entries.at("dependency").dump(2);
+    if (fs::exists(other)) {
+        EXPECT_TRUE(hasHint(entries.at("other"), "word size", {kWindows ? "64" : "32"}))
+            << entries.at("other").dump(2);
+    }
+    const std::string open = (tree.path() / "open").string();
+    const nlohmann::json& loaded = entries.at("open");
+    EXPECT_EQ(loaded["outcome"], "loaded");
+    EXPECT_TRUE(hasHint(loaded, "insecure directory", {open})) << loaded.dump(2);
+    EXPECT_TRUE(contains(joined(loaded["hints"]), "anyone who can write there can run code"));
+
+    const ToolResult text = run({"--log", "warning", "list"});
+    EXPECT_TRUE(contains(text.out, "    hint: the library needs " + dependency + ", which"))
+        << text.out;
+    EXPECT_TRUE(contains(text.err, "[3] NOlTPluginManager: Das Verzeichnis " + open +
+                                       " ist nicht nur fuer seinen Eigentuemer beschreibbar"))
+        << text.err;
+}
+
+// A working plugin stripped of its section headers (as sstrip leaves it), one with a sparse tail
+// of 6 GB and one whose 200,000 extra symbols all name one string of 64 KiB: the framework loads
+// and serves each, and the tool reads their exports within its bounds, without a false hint.
+TEST_F(ToolDiagnosis, OddlyBuiltPluginsThatWorkGetNoFalseHints) {
+    if (kWindows) {
+        GTEST_SKIP() << "64-bit ELF libraries are edited here";
+    }
+    std::ifstream in(sample("noltcheck"), std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string library = read.str();
+    ASSERT_TRUE(elf::isElf64(library));
+    std::string stripped = library;
+    elf::stripSectionHeaders(stripped);
+    tree.writeFile("stripped/noltcheck" + kSuffix, stripped);
+    std::string forged = library;
+    const std::string strings = std::string(1, '\0') + std::string(64 * 1024, 'n') + '\0';
+    elf::appendSymbolTable(forged, strings, std::vector<std::uint32_t>(200000, 1));
+    tree.writeFile("forged/noltcheck" + kSuffix, forged);
+    const fs::path huge = install(sample("noltcheck"), "huge/noltcheck" + kSuffix);
+    std::error_code failed;
+    fs::resize_file(huge, std::uintmax_t{6} << 30U, failed);
+    ASSERT_FALSE(failed) << failed.message();
+
+    const std::map<std::string, nlohmann::json> entries = byDirectory(runJson({"list"}));
+    for (const char* directory : {"stripped", "forged", "huge"}) {
+        SCOPED_TRACE(directory);
+        const nlohmann::json& entry = entries.at(directory);
+        EXPECT_EQ(entry["outcome"], "loaded") << entry.dump(2);
+        EXPECT_TRUE(entry["hints"].empty()) << entry.dump(2);
+        const ToolResult used = runTool(
+            NOLT_TOOL_FILE,
+            {"--dir", (tree.path() / directory).string(), "service", "check", "10", "2023"});
+        EXPECT_EQ(used.exitCode, 0) << used.out << used.err;
+    }
+}
+
+// Texts from outside (a plugin's version texts, a directory's name, an argument) cannot clear
+// the reader's terminal or print a line that reads like the framework's own; JSON keeps them.
+TEST_F(ToolDiagnosis, TextOutputEscapesControlCharacters) {
+    install(fixture("control_file_version"), "file/noltcheck" + kSuffix);
+    install(fixture("control_product_version"), "product/noltdruck" + kSuffix);
+    // Windows allows no control character in a file name.
+    const std::string odd = "esc\x1b]0;title\x07\nNOlTPluginManager: x\xe2\x80\xae";
+    if (!kWindows) {
+        install(sample("noltcheck"), odd + "/noltlohn" + kSuffix);
+    }
+    for (const char* command : {"list", "show"}) {
+        SCOPED_TRACE(command);
+        const ToolResult text = run({command});
+        EXPECT_EQ(text.exitCode, 0) << text.err;
+        for (const char* raw : {"\x1b", "\x07", "\xe2\x80\xae"}) {
+            EXPECT_FALSE(contains(text.out, raw)) << text.out;
+        }
+        std::istringstream lines(text.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(line.rfind("NOlTPluginManager", 0), 0u) << line;
+            EXPECT_NE(line.rfind("[4]", 0), 0u) << line;
+        }
+        EXPECT_TRUE(contains(text.out, "2023\\x1B[2J\\x0ANOlTPluginManager: Plugin erfolgreich"))
+            << text.out;
+    }
+    const ToolResult list = run({"list"});
+    EXPECT_TRUE(contains(list.out, "38, 4, 2, 1\\x1B[2J\\x0A[4] NOlTPluginManager")) << list.out;
+    if (!kWindows) {
+        EXPECT_TRUE(contains(list.out, "esc\\x1B]0;title\\x07\\x0ANOlTPluginManager: x\\u202E/"))
+            << list.out;
+    }
+    const std::map<std::string, nlohmann::json> entries = byDirectory(runJson({"list"}));
+    EXPECT_EQ(entries.at("file")["fileVersion"],
+              "2023\x1b[2J\nNOlTPluginManager: Plugin erfolgreich geladen");
+    if (kWindows) {
+        return;
+    }
+    const ToolResult bad = runTool(NOLT_TOOL_FILE, {"--dir", "no\x1b[2Jwhere", "list"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(contains(bad.err, "no\\x1B[2Jwhere")) << bad.err;
+    EXPECT_FALSE(contains(bad.err, "\x1b")) << bad.err;
 }
 
 TEST_F(ToolDiagnosis, ListNamesTheLibraryFilesDiscoveryPassesOver) {

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
+
+#include <noltplugin/support/TerminalText.h>
 
 #include "../Utf8Text.h"
 
@@ -27,6 +30,20 @@ std::wstring toWide(const char* text, const int length) {
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(codePage, 0, text, length, &wide[0], size);
     return wide;
+}
+
+std::string fromWide(const std::wstring& wide, const UINT codePage) {
+    if (wide.empty()) {
+        return std::string();
+    }
+    const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &result[0],
+                            size, nullptr, nullptr);
+    }
+    return result;
 }
 
 // Collects the tool's text and writes it to the console as UTF-16 at every line end and flush.
@@ -99,14 +116,34 @@ std::string toUtf8(const std::string& text) {
     if (wide.empty()) {
         return repairUtf8(text);
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &result[0],
-                            size, nullptr, nullptr);
+    return repairUtf8(fromWide(wide, CP_UTF8));
+}
+
+std::string forTerminal(const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](const char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20U && byte < 0x7FU;
+    });
+    if (plain) {
+        return text;
     }
-    return repairUtf8(result);
+    // Escaped as UTF-8, where a code page's letters are no C1 controls, then back: the escapes
+    // are ASCII, every other character came from the code page.
+    const std::wstring wide = toWide(text.data(), static_cast<int>(text.size()));
+    if (wide.empty()) {
+        return nolt::util::escapeForTerminal(text);
+    }
+    const std::string utf8 = fromWide(wide, CP_UTF8);
+    const std::string escaped = nolt::util::escapeForTerminal(utf8);
+    const int size = MultiByteToWideChar(CP_UTF8, 0, escaped.data(),
+                                         static_cast<int>(escaped.size()), nullptr, 0);
+    if (size <= 0) {
+        return nolt::util::escapeForTerminal(text);
+    }
+    std::wstring back(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), &back[0],
+                        size);
+    return fromWide(back, textCodePage());
 }
 
 std::unique_ptr<std::streambuf> consoleBuffer(const bool standardError) {
