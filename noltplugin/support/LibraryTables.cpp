@@ -126,7 +126,7 @@ constexpr Field kWord = {0, 4};
 // ---- Bounds beyond those of the header. ----
 
 // Symbols or PE names read from one table; no real library comes near.
-constexpr std::uint64_t kMaxSymbols = std::uint64_t{1} << 22U;
+constexpr std::uint64_t kMaxSymbols = std::uint64_t{1} << 20U;
 // Entries of the dynamic segment; real ones have a few dozen.
 constexpr std::uint64_t kMaxDynamicEntries = 1U << 16U;
 // The system's loader takes no more PE sections than this.
