@@ -1,6 +1,6 @@
 # Install rules of the two libraries, their public headers, the CMake package config
-# (find_package(noltplugin CONFIG) with noltplugin::noltplugin and noltplugin::noltapi) and the
-# pkg-config file. The host tool and the sample plugins install themselves. The directories are
+# (find_package(noltplugin CONFIG) with noltplugin::noltplugin and noltplugin::noltapi), the
+# pkg-config file and, for MinGW, the compiler's runtime DLLs. The host tool and the sample plugins install themselves. The directories are
 # set in the top-level CMakeLists.txt: the framework library goes to NOLT_INSTALL_PLUGIN_DIR.
 include(CMakePackageConfigHelpers)
 
@@ -25,6 +25,27 @@ install(TARGETS noltplugin EXPORT noltpluginTargets
     LIBRARY DESTINATION ${NOLT_INSTALL_PLUGIN_DIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${NOLT_INSTALL_PLUGIN_DIR})
+
+# A MinGW build needs the compiler's runtime DLLs beside the programs and the framework in bin/:
+# one libstdc++ and libgcc shared by all of them, so that exceptions cross the DLLs, and the
+# threads library. They are installed, not linked statically.
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(NOLT_MINGW_RUNTIME_DLLS)
+    foreach(dll libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                        OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(IS_ABSOLUTE "${found}" AND EXISTS "${found}")
+            get_filename_component(found "${found}" REALPATH)
+            list(APPEND NOLT_MINGW_RUNTIME_DLLS ${found})
+        endif()
+    endforeach()
+    list(LENGTH NOLT_MINGW_RUNTIME_DLLS found_count)
+    if(found_count LESS 3)
+        message(WARNING "MinGW runtime DLLs not all found (${NOLT_MINGW_RUNTIME_DLLS}): the "
+                        "installed programs will not start without them")
+    endif()
+    install(FILES ${NOLT_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Public headers keep their paths below include/; the platform halves are private.
 foreach(library noltapi noltplugin)

@@ -26,6 +26,7 @@
 #include "ServiceProbe.h"
 #include "ThreadLoggerInstallation.h"
 #include "UsageError.h"
+#include "platform/CrashEnd.h"
 #include "platform/DirectoryCheck.h"
 #include "platform/TextEncoding.h"
 
@@ -174,6 +175,9 @@ int HostTool::run(const int argc, const char* const* argv) {
         }
         const HostOptions& options = commandLine.options();
         json = options.json;
+        if (json) {
+            platform::answerCrashesInJson();
+        }
         // Every argument is checked before a plugin is loaded.
         const int logLevel = parseLogLevel(options.logLevel);
         std::optional<RegistryQuery> query;

@@ -4,9 +4,11 @@
 #include <ostream>
 
 #include "HostTool.h"
+#include "platform/CrashEnd.h"
 #include "platform/TextEncoding.h"
 
 int main(int argc, char** argv) {
+    nolt::host::platform::endCrashesQuietly();
     // On a Windows console the text goes through the console functions, so that it reads right.
     const std::unique_ptr<std::streambuf> outConsole = nolt::host::platform::consoleBuffer(false);
     const std::unique_ptr<std::streambuf> errConsole = nolt::host::platform::consoleBuffer(true);
