@@ -115,6 +115,7 @@ nolt_ablehnung_t ablehnungsArt(const std::exception& fehler) {
     }
     return NOLT_ABLEHNUNG_SONSTIGE;
 }
+
 // The directories of the tree that others than their owner may write, each logged once.
 std::vector<std::string> meldeUnsichereVerzeichnisse(const std::string& suchPfad,
                                                      const std::vector<std::string>& kandidaten) {

@@ -267,6 +267,15 @@ TEST_F(ToolDiagnosis, ListNamesAMissingDependencyTheWordSizeAndWritableDirectori
     EXPECT_TRUE(contains(text.err, "[3] NOlTPluginManager: Das Verzeichnis " + open +
                                        " ist nicht nur fuer seinen Eigentuemer beschreibbar"))
         << text.err;
+    if (kWindows) {
+        return;
+    }
+    // The probe's children read one file each; the directories are checked by the tool itself.
+    const std::map<std::string, nlohmann::json> probed = byDirectory(runJson({"probe"}));
+    EXPECT_TRUE(hasHint(probed.at("open"), "insecure directory", {open}))
+        << probed.at("open").dump(2);
+    EXPECT_TRUE(hasHint(probed.at("dependency"), "dependency missing", {dependency}))
+        << probed.at("dependency").dump(2);
 }
 
 // A working plugin stripped of its section headers (as sstrip leaves it), one with a sparse tail
