@@ -116,6 +116,11 @@ DependencyLookup findDependency(const std::string& name, const std::string& plug
         FreeLibrary(data);
         return lookup;
     }
+    if (GetLastError() == ERROR_INVALID_PARAMETER) {
+        // A system without the search flags: the framework loads with the altered search path
+        // there, whose places are not all looked at here, so nothing is said to be missing.
+        return lookup;
+    }
     lookup.place = DependencyLookup::Place::missing;
     return lookup;
 }
