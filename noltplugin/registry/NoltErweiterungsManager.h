@@ -40,6 +40,7 @@
 
 class NoltPlugin;
 class NoltErweiterungsManagerTestZugang;
+class RegistryProzesszustand;
 
 class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public IPluginRuecknahme {
   public:
@@ -104,9 +105,9 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
         const std::string& verfahren, const std::string& datenart) const;
 
   private:
-    class Prozesszustand;
     class Protokoll;
-    friend class Prozesszustand;
+    // Creates and destroys the one instance.
+    friend class RegistryProzesszustand;
     friend class NoltErweiterungsManagerTestZugang;
 
     // A processing-information key's parts, for lookups that copy nothing; its type is 7.
