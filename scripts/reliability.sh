@@ -42,11 +42,11 @@ tsan_run() {
     local dir=${NOLT_TSAN_BUILD:-$root/build/tsan}
     local programs="reliability_concurrency_tests reliability_concurrent_service_tests"
     echo "== ThreadSanitizer: concurrent first use, concurrent services ($dir)"
-    configure_and_build "$dir" "$dir/configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" \
-        || return 1
+    # The project's own option instruments every target; the flags of a tree configured by hand
+    # before it are cleared.
+    configure_and_build "$dir" "$dir/configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLT_TSAN=ON \
+        -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS= \
+        -DCMAKE_MODULE_LINKER_FLAGS= || return 1
     local program
     for program in $programs; do
         cmake --build "$dir" -j"$jobs" --target "$program" || return 1
