@@ -137,6 +137,10 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
 }
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
+    if (RegistryProzesszustand::erzeugtAufDiesemThread()) {
+        RegistryProzesszustand::meldeEigeneErzeugung();
+        return nullptr;
+    }
     RegistryProzesszustand& zustand = RegistryProzesszustand::get();
     if (NoltErweiterungsManager* const fertig = zustand.fertig()) {
         return fertig;
@@ -146,15 +150,32 @@ NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
 }
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& suchPfad) {
+    bool gelesen = false;
+    return getInstanz(suchPfad, gelesen, nullptr);
+}
+
+NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& suchPfad,
+                                                             bool& gelesen,
+                                                             std::string* const grund) {
+    gelesen = false;
     RegistryProzesszustand& zustand = RegistryProzesszustand::get();
     bool neu = false;
-    NoltErweiterungsManager* registry = zustand.fertig();
+    NoltErweiterungsManager* registry = nullptr;
+    if (!RegistryProzesszustand::erzeugtAufDiesemThread()) {
+        registry = zustand.fertig();
+    }
     if (registry == nullptr) {
         registry = zustand.erzeugeEinmal(&suchPfad, neu);
     }
-    if (registry != nullptr && !neu) {
-        registry->getPluginManager().setPluginSuchPfad(suchPfad);
+    if (registry == nullptr) {
+        if (grund != nullptr) {
+            *grund = "getInstanz() waehrend der Erzeugung der Instanz auf demselben Thread";
+        }
+        return nullptr;
     }
+    // The waiting callers' directories are read one after another: the plugin manager runs one
+    // change at a time.
+    gelesen = neu || registry->getPluginManager().versucheSetPluginSuchPfad(suchPfad, grund);
     return registry;
 }
 
