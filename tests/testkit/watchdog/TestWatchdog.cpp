@@ -23,16 +23,18 @@ std::chrono::seconds limit() {
     return std::chrono::seconds(seconds > 0 ? seconds : 60);
 }
 
-class Watchdog : public ::testing::EmptyTestEventListener {
+// What the watchdog's thread waits on. Never destroyed: the thread still waits on it when the
+// program ends, and GoogleTest deletes its listeners at exit.
+class Watch {
   public:
-    Watchdog() : m_limit(limit()) {}
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-    // The program ends with the watchdog's thread still waiting; it is detached.
+    static Watch& get() {
+        static Watch* const watch = new Watch;
+        return *watch;
+    }
 
-    void OnTestStart(const ::testing::TestInfo& test) override {
+    void arm(const std::string& test) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_test = std::string(test.test_suite_name()) + "." + test.name();
+        m_test = test;
         m_deadline = Clock::now() + m_limit;
         m_armed = true;
         if (!m_started) {
@@ -42,13 +44,15 @@ class Watchdog : public ::testing::EmptyTestEventListener {
         m_changed.notify_all();
     }
 
-    void OnTestEnd(const ::testing::TestInfo&) override {
+    void disarm() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_armed = false;
         m_changed.notify_all();
     }
 
   private:
+    Watch() : m_limit(limit()) {}
+
     void watch() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
@@ -58,8 +62,9 @@ class Watchdog : public ::testing::EmptyTestEventListener {
             }
             if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed &&
                 Clock::now() >= m_deadline) {
-                std::fprintf(stderr, "Watchdog: %s has run for %lld s and is taken as hanging; "
-                             "the program ends here.\n",
+                std::fprintf(stderr,
+                             "Watchdog: %s has run for %lld s and is taken as hanging; the "
+                             "program ends here.\n",
                              m_test.c_str(), static_cast<long long>(m_limit.count()));
                 std::fflush(stderr);
                 std::_Exit(3);
@@ -74,6 +79,14 @@ class Watchdog : public ::testing::EmptyTestEventListener {
     Clock::time_point m_deadline;
     bool m_armed = false;
     bool m_started = false;
+};
+
+class Watchdog : public ::testing::EmptyTestEventListener {
+  public:
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        Watch::get().arm(std::string(test.test_suite_name()) + "." + test.name());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { Watch::get().disarm(); }
 };
 
 // GoogleTest owns and deletes the listener.
