@@ -13,7 +13,7 @@ namespace {
 thread_local int erzeugungenAufDiesemThread = 0;
 
 // Milliseconds; set only by the test hook.
-std::atomic<long long> wartehinweis{RegistryProzesszustand::kWartehinweis.count()};
+std::atomic<long long> wartehinweis{kRegistryWartehinweis.count()};
 
 // "10 s", or "250 ms" for a wait that is no whole number of seconds.
 std::string dauerText(const std::chrono::milliseconds dauer) {

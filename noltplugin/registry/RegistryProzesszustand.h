@@ -6,8 +6,9 @@
 // unloaded.
 //
 // Threads: every operation may be called from any number of threads at once. A first call waits
-// while another thread builds the instance; after kWartehinweis it writes one level-3 line saying
-// so and keeps waiting (a build that never ends is a plugin waiting for a thread that waits here).
+// while another thread builds the instance; after kRegistryWartehinweis it writes one level-3 line
+// saying so and keeps waiting (a build that never ends is a plugin waiting for a thread that waits
+// here).
 #ifndef NOLTPLUGIN_REGISTRY_REGISTRYPROZESSZUSTAND_H
 #define NOLTPLUGIN_REGISTRY_REGISTRYPROZESSZUSTAND_H
 
@@ -23,11 +24,11 @@
 
 class NoltErweiterungsManager;
 
+// How long a first call waits for another thread's build before it says so.
+constexpr std::chrono::milliseconds kRegistryWartehinweis{10000};
+
 class NOLTPLUGIN_EXPORT RegistryProzesszustand {
   public:
-    // How long a first call waits for another thread's build before it says so.
-    static constexpr std::chrono::milliseconds kWartehinweis{10000};
-
     // The dependents in the order of their addition; null and repeated pointers are kept. Guarded
     // by a lock of its own, which is never held while a dependent is told.
     class Abhaengige {
@@ -76,7 +77,7 @@ class NOLTPLUGIN_EXPORT RegistryProzesszustand {
 
     Abhaengige& abhaengige() { return m_abhaengige; }
 
-    // Test hook: the wait before the level-3 line, kWartehinweis unless a test set another.
+    // Test hook: the wait before the level-3 line, kRegistryWartehinweis unless a test set another.
     static void testSetzeWartehinweis(std::chrono::milliseconds wartezeit);
 
   private:

@@ -89,7 +89,7 @@ TEST(Lifecycle, AFirstCallWaitingForASlowBuildSaysSoOnceAndGetsTheRegistry) {
     nolt_fixture_count("init_waits", "go");
     builder.join();
     waiter.join();
-    RegistryProzesszustand::testSetzeWartehinweis(RegistryProzesszustand::kWartehinweis);
+    RegistryProzesszustand::testSetzeWartehinweis(kRegistryWartehinweis);
 
     ASSERT_NE(built, nullptr);
     EXPECT_TRUE(read);
