@@ -320,11 +320,9 @@ class NOlTPluginManager::Ersetzung {
 
     // The refusal while plugin code or a notification runs.
     static void lehneAb(const char* const operation, std::string* const grund) {
-        const std::string zeile =
-            std::string("NOlTPluginManager: ") + operation + kPlugincodeLaeuft;
-        nolt::util::logLine(NOLT_LOG_WARNUNG, zeile.c_str());
+        nolt::util::logLine(NOLT_LOG_WARNUNG, "NOlTPluginManager: ", operation, kPlugincodeLaeuft);
         if (grund != nullptr) {
-            *grund = zeile;
+            *grund = std::string("NOlTPluginManager: ") + operation + kPlugincodeLaeuft;
         }
     }
 
@@ -343,14 +341,13 @@ bool NOlTPluginManager::darfPluginsErsetzen(const char* const operation,
     schranke->schliesse();
     for (const std::unique_ptr<NoltPlugin>& plugin : registriertePlugins) {
         if (plugin->istInBenutzung()) {
-            const std::string zeile =
-                std::string("NOlTPluginManager: ") + operation +
-                " abgelehnt: Plugin in Benutzung: " + plugin->getSharedLib()->getName().getString();
             nolt::util::logLine(
                 NOLT_LOG_WARNUNG, "NOlTPluginManager: ", operation,
                 " abgelehnt: Plugin in Benutzung: ", plugin->getSharedLib()->getName());
             if (grund != nullptr) {
-                *grund = zeile;
+                *grund = std::string("NOlTPluginManager: ") + operation +
+                         " abgelehnt: Plugin in Benutzung: " +
+                         plugin->getSharedLib()->getName().getString();
             }
             return false;
         }

@@ -57,6 +57,7 @@ TEST(ConcurrentReload, ReloadsBesideRunningCallsAreDoneOrRefusedAndRetireWhatThe
     ASSERT_NE(published.load(), nullptr);
 
     std::atomic<bool> stop{false};
+    std::atomic<std::size_t> started{0};
     std::vector<int> served(kFetchers, 0);
     std::vector<int> nulls(kFetchers, 0);
     std::vector<int> broken(kFetchers, 0);
@@ -75,7 +76,9 @@ TEST(ConcurrentReload, ReloadsBesideRunningCallsAreDoneOrRefusedAndRetireWhatThe
                     unexpected[t] += check->getPlugin()->istAusgemustert() ? 0 : 1;
                     continue;
                 }
-                ++served[t];
+                if (++served[t] == 1) {
+                    started.fetch_add(1);
+                }
                 // The library stays loaded while the service is held: its code answers.
                 broken[t] += service->getBezeichnung().empty() ? 1 : 0;
                 check->release(service);
@@ -92,6 +95,10 @@ TEST(ConcurrentReload, ReloadsBesideRunningCallsAreDoneOrRefusedAndRetireWhatThe
         });
     }
 
+    // Every fetcher is at work before the first reload.
+    while (started.load() != kFetchers) {
+        std::this_thread::yield();
+    }
     int done = 0;
     int refused = 0;
     {
@@ -121,7 +128,6 @@ TEST(ConcurrentReload, ReloadsBesideRunningCallsAreDoneOrRefusedAndRetireWhatThe
     EXPECT_EQ(done + refused, kReloads);
     for (std::size_t t = 0; t < kFetchers; ++t) {
         SCOPED_TRACE("thread " + std::to_string(t));
-        EXPECT_GT(served[t], 0);
         EXPECT_EQ(broken[t], 0);
         EXPECT_EQ(unexpected[t], 0);
     }
