@@ -2,7 +2,8 @@
 // another thread's slow build (and says so once its wait grows long), then getInstanz(path) with
 // a second directory while the first one's plugins are loaded (refused while a service of them is
 // held; afterwards their extensions are retired and hand out nothing), and a directory that does
-// not exist. The first test must stay the first use of the registry in this program.
+// not exist; and a thread that a check marks as building. The first test must stay the first use
+// of the registry in this program.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -188,6 +189,33 @@ TEST_F(SecondDirectory, ThatDoesNotExistIsReadAsOneWithoutPlugins) {
     EXPECT_EQ(log.texts(3)[0].rfind("Bei der Enumerierung der Plugins trat ein Fehler auf: ", 0),
               0u)
         << log.texts(3)[0];
+}
+
+// A check of a candidate outside a build marks its thread: plugin code asking for the registry
+// there gets null with the line of its own build, other threads get the registry meanwhile, and
+// the marker's end restores the answer.
+TEST(Lifecycle, AThreadMarkedAsBuildingIsAnsweredLikeItsOwnBuild) {
+    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz();
+    ASSERT_NE(registry, nullptr);
+    {
+        const RecordingLogger log(4);
+        const ErzeugungAufDiesemThread markiert;
+        EXPECT_EQ(NoltErweiterungsManager::getInstanz(), nullptr);
+        bool read = true;
+        EXPECT_EQ(NoltErweiterungsManager::getInstanz(
+                      registry->getPluginManager().getPluginSuchPfad(), read),
+                  nullptr);
+        EXPECT_FALSE(read);
+        NoltErweiterungsManager* elsewhere = nullptr;
+        std::thread([&] { elsewhere = NoltErweiterungsManager::getInstanz(); }).join();
+        EXPECT_EQ(elsewhere, registry);
+        EXPECT_EQ(log.texts(4),
+                  std::vector<std::string>(2,
+                                           "NoltErweiterungsManager: getInstanz() waehrend der "
+                                           "Erzeugung der Instanz auf demselben Thread "
+                                           "aufgerufen, gebe null zurueck."));
+    }
+    EXPECT_EQ(NoltErweiterungsManager::getInstanz(), registry);
 }
 
 }  // namespace
