@@ -1,9 +1,14 @@
-// Throughput of holeService()/release() pairs on 8 threads against 1 thread. Each thread uses the
-// check service of a plugin of its own: eight copies of the sample check plugin, each holding one
-// service object throughout, so that every library stays loaded and a pair does the framework's
-// own work (the plugin record's and the extension's locks, the use count, the list of handed-out
-// objects) and the sample factory's allocation. No thread logger is set. Pairs that load and
-// unload a library each time are not measured here: they serialize in the system's loader lock.
+// Throughput of holeService()/release() pairs on many threads against 1 thread, in two settings:
+// - BM_Paare_EinDienst: every thread uses the same check service of one plugin (the sample check
+//   plugin), while one object of it is held throughout by the main thread, so that the library
+//   stays loaded and another use is held: the host pattern of many worker threads on one service.
+//   1, 8 and 16 threads.
+// - BM_Paare_EigenesPlugin: each thread uses the check service of a plugin of its own (eight copies
+//   of the sample check plugin, each holding one service object throughout): threads that share
+//   nothing but the framework.
+// A pair does the framework's own work (the use count, the list of handed-out objects) and the
+// sample factory's allocation. No thread logger is set. Pairs that load and unload a library each
+// time are not measured here: they serialize in the system's loader lock.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -88,6 +93,19 @@ const std::vector<NOlTValidierungsServiceErweiterung*>& erweiterungen() {
     return liste;
 }
 
+// The check service of the first plugin, with one object held by the main thread.
+NOlTValidierungsServiceErweiterung& gemeinsameErweiterung() { return *erweiterungen().front(); }
+
+void BM_Paare_EinDienst(benchmark::State& state) {
+    NOlTValidierungsServiceErweiterung& erweiterung = gemeinsameErweiterung();
+    for (auto _ : state) {
+        nolt::noltplugin::iface::IService* const dienst = erweiterung.holeService();
+        benchmark::DoNotOptimize(dienst);
+        erweiterung.release(dienst);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Paare_EigenesPlugin(benchmark::State& state) {
     NOlTValidierungsServiceErweiterung& erweiterung =
         *erweiterungen()[static_cast<std::size_t>(state.thread_index())];
@@ -101,6 +119,7 @@ void BM_Paare_EigenesPlugin(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_Paare_EinDienst)->Threads(1)->Threads(8)->Threads(16)->UseRealTime();
 BENCHMARK(BM_Paare_EigenesPlugin)->Threads(1)->Threads(kPlugins)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -8,11 +8,19 @@
 // their order, so a pair cannot cost less than that many virtual calls to it. BM_Fragen_Virtuell
 // makes as many calls as a pair asks questions, each through a pointer the compiler cannot see
 // through, to the same logger class.
+//
+// BM_Verhaeltnis_b_zu_a gives the ratio of (b) to (a) on its own: the two take turns in rounds of
+// kPaareProRunde pairs each (which one goes first changes every round), and the median of the
+// rounds' ratios is reported. A change of the machine's load meets both sides of a round alike, so
+// the figure holds still from run to run where the difference of two separate medians does not.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <noltapi/Logger.h>
 #include <noltapi/NoltTypes.h>
@@ -131,6 +139,58 @@ void BM_Fragen_Virtuell(benchmark::State& state) {
     state.counters["asks_per_pair"] = static_cast<double>(fragen);
 }
 
+constexpr int kRunden = 41;
+constexpr long kPaareProRunde = 20000;
+
+// Nanoseconds per pair over one round with the logger (null: none).
+double runde(NOlTValidierungsServiceErweiterung& erweiterung, Logger* const logger) {
+    Logger::setThreadLogger(logger);
+    const auto beginn = std::chrono::steady_clock::now();
+    for (long i = 0; i < kPaareProRunde; ++i) {
+        nolt::noltplugin::iface::IService* const dienst = erweiterung.holeService();
+        benchmark::DoNotOptimize(dienst);
+        erweiterung.release(dienst);
+    }
+    const auto ende = std::chrono::steady_clock::now();
+    Logger::setThreadLogger(nullptr);
+    return std::chrono::duration<double, std::nano>(ende - beginn).count() /
+           static_cast<double>(kPaareProRunde);
+}
+
+double median(std::vector<double> werte) {
+    std::sort(werte.begin(), werte.end());
+    return werte[werte.size() / 2];
+}
+
+void BM_Verhaeltnis_b_zu_a(benchmark::State& state) {
+    NOlTValidierungsServiceErweiterung& erweiterung = pruefErweiterung();
+    StummerLogger logger;
+    std::vector<double> ohne;
+    std::vector<double> mit;
+    std::vector<double> verhaeltnisse;
+    for (auto _ : state) {
+        runde(erweiterung, nullptr);
+        runde(erweiterung, &logger);
+        for (int r = 0; r < kRunden; ++r) {
+            double a = 0;
+            double b = 0;
+            if (r % 2 == 0) {
+                a = runde(erweiterung, nullptr);
+                b = runde(erweiterung, &logger);
+            } else {
+                b = runde(erweiterung, &logger);
+                a = runde(erweiterung, nullptr);
+            }
+            ohne.push_back(a);
+            mit.push_back(b);
+            verhaeltnisse.push_back(b / a);
+        }
+    }
+    state.counters["ratio_b_a"] = median(verhaeltnisse);
+    state.counters["a_ns"] = median(ohne);
+    state.counters["b_ns"] = median(mit);
+}
+
 void BM_Paar_c_LoggerVerwirftAlles(benchmark::State& state) {
     VerwerfenderLogger logger;
     paar(state, &logger);
@@ -142,4 +202,5 @@ BENCHMARK(BM_Paar_a_OhneLogger);
 BENCHMARK(BM_Paar_b_LoggerWillNichts);
 BENCHMARK(BM_Paar_c_LoggerVerwirftAlles);
 BENCHMARK(BM_Fragen_Virtuell);
+BENCHMARK(BM_Verhaeltnis_b_zu_a)->Iterations(1);
 BENCHMARK_MAIN();

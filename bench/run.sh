@@ -137,8 +137,22 @@ q=$(counter $t BM_Paar_b_LoggerWillNichts asks_per_pair)
 row "3 holeService/release: what a logger that wants nothing adds, (b) - (a), vs $q bare virtual calls to it" \
     "$(awk -v a="$a" -v b="$b" 'BEGIN{printf "%.1f ns", b - a}')" "$(ns "$v")" \
     "$(awk -v a="$a" -v b="$b" -v v="$v" 'BEGIN{printf "%.2f", (b - a) / v}')" "<= 1.2"
-row "3 the same pair, (b) logger wants nothing vs (a) none" "$(ns "$b")" "$(ns "$a")" \
-    "$(ratio "$b" "$a")" "-"
+row "3 the same pair, (b) logger wants nothing vs (a) none, separate medians" "$(ns "$b")" \
+    "$(ns "$a")" "$(ratio "$b" "$a")" "-"
+# The stable form: (a) and (b) take turns in 41 rounds within one program, the median of the
+# rounds' ratios; two runs of it, which must agree within 0.03.
+for run in 1 2; do
+    "$bin/nolt_TracingCostBench" --benchmark_filter=Verhaeltnis --benchmark_out="$out/tracing-ratio-$run.json" \
+        --benchmark_out_format=json >"$out/tracing-ratio-$run.txt"
+done
+ratioOf() { jq -r '.benchmarks[] | select(.name | startswith("BM_Verhaeltnis")) | .ratio_b_a' "$out/tracing-ratio-$1.json"; }
+nsOf() { jq -r --arg c "$2" '.benchmarks[] | select(.name | startswith("BM_Verhaeltnis")) | .[$c]' "$out/tracing-ratio-$1.json"; }
+r1=$(ratioOf 1)
+r2=$(ratioOf 2)
+row "3 the same pair, (b) vs (a) in turns, median of 41 rounds' ratios, two runs (their difference)" \
+    "$(ns "$(nsOf 1 b_ns)") / $(ns "$(nsOf 2 b_ns)")" "$(ns "$(nsOf 1 a_ns)") / $(ns "$(nsOf 2 a_ns)")" \
+    "$(awk -v a="$r1" -v b="$r2" 'BEGIN{d = a - b; if (d < 0) d = -d; printf "%.2f / %.2f (%.2f)", a, b, d}')" \
+    "<= 1.10, runs within 0.03"
 row "3 (c) logger takes every line vs (a)" "$(ns "$c")" "$(ns "$a")" "$(ratio "$c" "$a")" "-"
 row "3 heap allocations per pair: (a) / (b) / (c)" \
     "$(counter $t BM_Paar_a_OhneLogger allocs_per_pair) / $(counter $t BM_Paar_b_LoggerWillNichts allocs_per_pair) / $(counter $t BM_Paar_c_LoggerVerwirftAlles allocs_per_pair)" \
@@ -255,14 +269,25 @@ s=$(perName BM_Lower_Latein_Basis)
 row "5 lower-casing in place, a name with umlauts and sharp s, vs the same loop" "$(nsName "$u")" \
     "$(nsName "$s")" "$(ratio "$u" "$s")" "- (the loop does not map them)"
 
-# Throughput of pairs on 8 threads, each on a plugin of its own whose library stays loaded, against
-# 1 thread: a rate, so the ratio is ours (8 threads) over the baseline (1 thread).
+# Throughput of pairs on 8 and 16 threads on one service of one plugin (another object of it held
+# throughout), and on 8 threads each on a plugin of its own, against 1 thread: a rate, so the
+# ratio is ours (many threads) over the baseline (1 thread). The cores that were idle before the
+# run stand beside the figures: the machine may be shared.
+idle=$(awk -v n="$(nproc)" '{ i = n - $1; if (i < 0) i = 0; printf "%.0f", i }' /proc/loadavg)
 gbench nolt_ParallelPairsBench
 t=nolt_ParallelPairsBench
 rate() { counter "$1" "$2" items_per_second; }
+mps() { awk -v a="$1" 'BEGIN{printf "%.1f M/s", a / 1e6}'; }
+e1=$(rate $t "BM_Paare_EinDienst/real_time/threads:1")
+for n in 8 16; do
+    en=$(rate $t "BM_Paare_EinDienst/real_time/threads:$n")
+    goal=">= 6 ($n threads)"
+    [ "$n" = 16 ] && goal=">= 8 ($n threads)"
+    row "7 holeService/release pairs per second, $n threads on one service of one plugin vs 1 thread (about $idle of $(nproc) cores idle before)" \
+        "$(mps "$en")" "$(mps "$e1")" "$(ratio "$en" "$e1")" "$goal"
+done
 p1=$(rate $t "BM_Paare_EigenesPlugin/real_time/threads:1")
 p8=$(rate $t "BM_Paare_EigenesPlugin/real_time/threads:8")
-mps() { awk -v a="$1" 'BEGIN{printf "%.1f M/s", a / 1e6}'; }
 row "7 holeService/release pairs per second, 8 threads on 8 plugins vs 1 thread" "$(mps "$p8")" \
     "$(mps "$p1")" "$(ratio "$p8" "$p1")" ">= 6 (8 cores)"
 

@@ -26,6 +26,7 @@
 #include <noltplugin/extensions/NOlTUaVzServiceErweiterung.h>
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
+#include <noltplugin/extensions/ServiceLease.h>
 #include <noltplugin/extensions/nolt_erweiterung_flag_t.h>
 #include <noltplugin/noltplugin_entry_point.h>
 #include <noltplugin/noltplugin_export.h>
@@ -56,6 +57,7 @@
 #include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/PathAlgebra.h>
 #include <noltplugin/support/TerminalText.h>
+#include <noltplugin/support/ThreadLoggerScope.h>
 #include <noltplugin/support/TraceScope.h>
 #include <noltplugin/support/Version.h>
 #include <noltplugin/support/VersionInfo.h>

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Reliability runs beside the test suite:
-#   tsan      builds the concurrency tests with ThreadSanitizer and runs them: every thread makes
-#             its first call of the process-wide one-time state at the same moment, and eight
-#             threads fetch and give back services with lookups in between.
+#   tsan      builds the concurrency tests with ThreadSanitizer (the build option NOLT_TSAN) and
+#             runs them: every thread makes its first call of the process-wide one-time state at
+#             the same moment, threads add and remove dependents, eight threads fetch and give
+#             back services with lookups in between, reload() runs beside four threads using a
+#             service, sixteen first calls name two directories, a first call waits for a slow
+#             build, and plugin code calls back into the framework.
 #   valgrind  runs the host tool's `list` and `service` over the sample plugins under valgrind's
 #             memcheck: no error, nothing definitely or indirectly lost. Where the tool is not
 #             built, a test program that loads real plugin libraries runs instead.
@@ -40,13 +43,15 @@ configure_and_build() {
 
 tsan_run() {
     local dir=${NOLT_TSAN_BUILD:-$root/build/tsan}
-    local programs="reliability_concurrency_tests reliability_concurrent_service_tests"
-    echo "== ThreadSanitizer: concurrent first use, concurrent services ($dir)"
-    configure_and_build "$dir" "$dir/configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" \
-        || return 1
+    local programs="reliability_concurrency_tests reliability_concurrent_service_tests \
+        reliability_concurrent_reload_tests reliability_concurrent_directories_tests \
+        reliability_lifecycle_tests reliability_reentrant_tests"
+    echo "== ThreadSanitizer: concurrent first use, services, reloads and directories ($dir)"
+    # The project's own option instruments every target; the flags of a tree configured by hand
+    # before it are cleared.
+    configure_and_build "$dir" "$dir/configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLT_TSAN=ON \
+        -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS= \
+        -DCMAKE_MODULE_LINKER_FLAGS= || return 1
     local program
     for program in $programs; do
         cmake --build "$dir" -j"$jobs" --target "$program" || return 1

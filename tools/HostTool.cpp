@@ -13,6 +13,7 @@
 #include <noltapi/StreamLogger.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 #include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/ThreadLoggerScope.h>
 
 #include "Answer.h"
 #include "CandidateFiles.h"
@@ -24,7 +25,6 @@
 #include "PluginInventory.h"
 #include "RegistryQuery.h"
 #include "ServiceProbe.h"
-#include "ThreadLoggerInstallation.h"
 #include "UsageError.h"
 #include "platform/CrashEnd.h"
 #include "platform/DirectoryCheck.h"
@@ -202,9 +202,9 @@ int HostTool::run(const int argc, const char* const* argv) {
         } else {
             // Removed again before the logger goes; lines written later, at library unload,
             // are not shown.
-            std::unique_ptr<ThreadLoggerInstallation> installation;
+            std::unique_ptr<nolt::util::ThreadLoggerScope> installation;
             if (stderrLogger != nullptr) {
-                installation = std::make_unique<ThreadLoggerInstallation>(*stderrLogger);
+                installation = std::make_unique<nolt::util::ThreadLoggerScope>(*stderrLogger);
             }
             if (needsRegistry(options.command)) {
                 answer = answerWithRegistry(options, directory, query);

@@ -15,13 +15,13 @@
 #include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
+#include <noltplugin/support/ThreadLoggerScope.h>
 
 #include "CandidateFiles.h"
 #include "CandidateReport.h"
 #include "JsonText.h"
 #include "PluginInventory.h"
 #include "RegistryQuery.h"
-#include "ThreadLoggerInstallation.h"
 #include "platform/ChildProcess.h"
 #include "platform/TextEncoding.h"
 
@@ -274,9 +274,9 @@ int IsolatedProbe::runChild(const std::string& candidate,
     nlohmann::json entry;
     {
         OneCandidate manager(candidate);
-        std::unique_ptr<ThreadLoggerInstallation> installation;
+        std::unique_ptr<nolt::util::ThreadLoggerScope> installation;
         if (logger != nullptr) {
-            installation = std::make_unique<ThreadLoggerInstallation>(*logger);
+            installation = std::make_unique<nolt::util::ThreadLoggerScope>(*logger);
         }
         channel.send(std::string(kStage) + "load\n");
         std::string failure;

@@ -16,18 +16,17 @@
 #include <noltplugin/domain/Veranlagungszeitraum.h>
 #include <noltplugin/extensions/IValidierungsService.h>
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
+#include <noltplugin/extensions/ServiceLease.h>
 #include <noltplugin/noltplugin_version.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
+#include <noltplugin/support/ThreadLoggerScope.h>
 #include <noltplugin/support/VersionInfo.h>
-
-#include "ServiceLease.h"
-#include "ThreadLoggerScope.h"
 
 namespace {
 
-using nolt::example::ServiceLease;
+using nolt::noltplugin::ServiceLease;
 
 int pruefe(const char* const verzeichnis) {
     // The registry of the process: the first call creates it and loads, checks and registers
@@ -61,7 +60,7 @@ int pruefe(const char* const verzeichnis) {
 
     // The first object out loads the plugin's library; the lease gives the object back.
     ServiceLease<NOlTValidierungsServiceErweiterung> dienst(*erweiterung);
-    if (dienst.get() == nullptr) {
+    if (!dienst) {
         std::cout << "the plugin " << erweiterung->getPlugin()->getName()
                   << " made no check service\n";
         return 1;
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
     // of this thread into the framework, and is taken out again before it is destroyed: the
     // registry is torn down when the library is unloaded, after main has returned.
     nolt::tools::logging::StreamLogger logger(std::cerr, NOLT_LOG_WARNUNG);
-    const nolt::example::ThreadLoggerScope installiert(logger);
+    const nolt::util::ThreadLoggerScope installiert(logger);
     try {
         return pruefe(argc == 2 ? argv[1] : nullptr);
     } catch (const std::exception& fehler) {

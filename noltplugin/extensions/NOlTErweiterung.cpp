@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <noltplugin/extensions/Ausgabeliste.h>
+
 namespace {
 
 constexpr std::int32_t kFlagAnzahl = 5;
@@ -16,7 +18,12 @@ bool istGueltigesFlag(const nolt_erweiterung_flag_t flag) {
 NOlTErweiterung::NOlTErweiterung(const tag_erweiterung_typ typ_)
     : typ(typ_), plugin(nullptr), flags(), ausgegeben(0) {}
 
-NOlTErweiterung::NOlTErweiterung(const NOlTErweiterung& other) = default;
+NOlTErweiterung::NOlTErweiterung(const NOlTErweiterung& other)
+    : typ(other.typ),
+      plugin(other.plugin),
+      flags(other.flags),
+      ausgegeben(other.getAusgegeben()),
+      v1Plugin(other.v1Plugin) {}
 
 NOlTErweiterung::~NOlTErweiterung() = default;
 
@@ -29,4 +36,9 @@ void NOlTErweiterung::setzeFlag(const nolt_erweiterung_flag_t flag, const bool w
 
 bool NOlTErweiterung::istFlagGesetzt(const nolt_erweiterung_flag_t flag) const {
     return istGueltigesFlag(flag) && flags.test(static_cast<std::size_t>(flag));
+}
+
+std::int32_t NOlTErweiterung::getAusgegeben() const {
+    const Ausgabeliste* const objekte = liste.load(std::memory_order_acquire);
+    return objekte == nullptr ? ausgegeben : ausgegeben + objekte->gesamt();
 }

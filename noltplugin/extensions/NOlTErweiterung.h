@@ -4,6 +4,7 @@
 #ifndef NOLTPLUGIN_EXTENSIONS_NOLTERWEITERUNG_H
 #define NOLTPLUGIN_EXTENSIONS_NOLTERWEITERUNG_H
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 #include <noltplugin/noltplugin_export.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
 
+class Ausgabeliste;
 class NoltPlugin;
 class NoltPluginV1;
 
@@ -30,8 +32,9 @@ class NOLTPLUGIN_EXPORT NOlTErweiterung {
     tag_erweiterung_typ getTyp() const { return typ; }
     // The record that adopted this extension; null for a plugin's own template.
     NoltPlugin* getPlugin() const { return plugin; }
-    // Service objects handed out and not yet given back.
-    std::int32_t getAusgegeben() const { return ausgegeben; }
+    // Service objects handed out and not yet given back; exact when no other thread fetches or
+    // gives back objects of the extension meanwhile.
+    std::int32_t getAusgegeben() const;
 
   protected:
     explicit NOlTErweiterung(tag_erweiterung_typ typ);
@@ -43,10 +46,19 @@ class NOLTPLUGIN_EXPORT NOlTErweiterung {
     tag_erweiterung_typ typ;
     NoltPlugin* plugin;
     std::bitset<5> flags;
+    // What a clone took over from its original; the objects handed out since stand in liste.
     std::int32_t ausgegeben;
 
   private:
     friend class NoltPluginV1;
+    friend class NOlTServiceErweiterung;
+
+    // The handed-out objects of a service extension, owned by it; null until its first
+    // holeService() and for every other extension.
+    std::atomic<Ausgabeliste*> liste{nullptr};
+    // The record that adopted the extension, when it is a version-1 record (the only kind that
+    // adopts extensions): its uses are counted the fast way.
+    NoltPluginV1* v1Plugin = nullptr;
 };
 
 #endif

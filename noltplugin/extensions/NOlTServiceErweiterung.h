@@ -5,18 +5,23 @@
 // typed holeService() of the concrete classes.
 //
 // Threads: holeService() and release() may be called from any number of threads at once, on one
-// extension or on several. The list of handed-out objects has a lock of its own. Lock order: the
-// plugin record's lock (NoltPlugin) comes before this list's lock; this list's lock is never held
-// while the record is called, nor while plugin code (a factory, a service's destructor) runs.
-// getAusgegeben() reads the count without the lock, exact when no other thread uses the extension.
-// Setting the factory name is part of setting the extension up and is not guarded.
+// extension or on several. While the plugin's library is loaded and another use of it is held,
+// and the logger wants no level-1 line, a pair takes no lock and writes no line that another
+// thread writes: the plugin's use count and the list of handed-out objects (Ausgabeliste) are
+// split over the thread slots. Lock order: the plugin record's lock (NoltPlugin) comes before
+// the list's lock; the list's lock is never held while the record is called, nor while plugin
+// code (a factory, a service's destructor) runs. getAusgegeben(), getAusgabeAnzahl() and
+// getInstanzenAnzahl() are exact when no other thread uses the extension meanwhile. Setting the
+// factory name is part of setting the extension up and is not guarded.
+//
+// An extension whose plugin a reload or a new search path removed stays valid (retired, see
+// NoltPlugin) and hands out nothing: holeService() gives null with a level-3 line.
 #ifndef NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
 #define NOLTPLUGIN_EXTENSIONS_NOLTSERVICEERWEITERUNG_H
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -69,10 +74,11 @@ class NOLTPLUGIN_EXPORT NOlTServiceErweiterung : public NOlTErweiterung {
   private:
     // The factory's address in the library; looked up while a use is held.
     void* fabrikAdresse();
+    // The list of handed-out objects, made on the first call; may throw std::bad_alloc.
+    Ausgabeliste& instanzen();
 
-    std::map<nolt::noltplugin::iface::IService*, std::int32_t> instanzen;
     std::string factoryName;
-    // Guards instanzen and ausgegeben.
+    // Guards the making of the list (NOlTErweiterung::liste, owned here).
     mutable std::mutex instanzenSperre;
     // The factory's address found at the plugin's load generation fabrikGeneration. A lookup in
     // the library takes the system's loader lock, which every thread would meet at every call.

@@ -11,6 +11,7 @@
 #include <noltapi/SharedLib.h>
 #include <noltplugin/domain/LowerCase.h>
 #include <noltplugin/plugin/AbbauSpur.h>
+#include <noltplugin/plugin/Ersetzungsschranke.h>
 #include <noltplugin/plugin/IPluginRuecknahme.h>
 #include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
@@ -90,6 +91,8 @@ std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& v
 }
 
 constexpr char kNichtGeladen[] = "NOlTPluginManager: Plugin nicht geladen: ";
+constexpr char kPlugincodeLaeuft[] =
+    " abgelehnt: Plugincode oder eine Benachrichtigung des NOlTPluginManager laeuft.";
 
 // The kind of a failure that the loader (or code it ran) raised.
 nolt_ablehnung_t ablehnungsArt(const std::exception& fehler) {
@@ -158,7 +161,8 @@ NOlTPluginManager::NOlTPluginManager(IPluginObserver* observer)
     : NOlTPluginManager(observer, moduleDirectory()) {}
 
 NOlTPluginManager::NOlTPluginManager(IPluginObserver* observer, const std::string& suchPfad)
-    : pluginSuchPfad(nolt::util::FileSystemPath(suchPfad).getCanonicalPath().getString()) {
+    : schranke(std::make_unique<Ersetzungsschranke>()) {
+    setzeSuchPfad(nolt::util::FileSystemPath(suchPfad).getCanonicalPath().getString());
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::NOlTPluginManager");
     addObserver(observer);
     try {
@@ -184,6 +188,9 @@ NOlTPluginManager::~NOlTPluginManager() {
     // What a failing observer or logger left behind goes without telling or logging.
     while (!registriertePlugins.empty()) {
         registriertePlugins.pop_front();
+    }
+    while (!ausgemustert.empty()) {
+        ausgemustert.pop_front();
     }
 }
 
@@ -260,10 +267,16 @@ void NOlTPluginManager::nimmZurueck(NoltPlugin* plugin, const std::size_t anzahl
 }
 
 bool NOlTPluginManager::entfernePlugins() {
+    entferneAlle(false);
+    return true;
+}
+
+void NOlTPluginManager::entferneAlle(const bool ausmustern) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::entfernePlugins");
     while (!registriertePlugins.empty()) {
-        // The line, leaving the list, telling every observer, destroying: a failing line or
-        // observer skips none of the later steps, and the first failure passes on afterwards.
+        // The line, leaving the list, telling every observer, destroying or retiring: a failing
+        // line or observer skips none of the later steps, and the first failure passes on
+        // afterwards.
         std::exception_ptr fehler;
         if (registriertePlugins.front()->getStatus() == NOLT_PLUGIN_STATUS_GELADEN) {
             try {
@@ -273,71 +286,154 @@ bool NOlTPluginManager::entfernePlugins() {
                 fehler = std::current_exception();
             }
         }
-        std::unique_ptr<NoltPlugin> plugin = std::move(registriertePlugins.front());
-        registriertePlugins.pop_front();
+        NoltPlugin* const plugin = registriertePlugins.front().get();
+        std::unique_ptr<NoltPlugin> zerstoeren;
+        if (ausmustern) {
+            // Moved, not copied: retiring cannot fail for lack of memory.
+            ausgemustert.splice(ausgemustert.end(), registriertePlugins,
+                                registriertePlugins.begin());
+        } else {
+            zerstoeren = std::move(registriertePlugins.front());
+            registriertePlugins.pop_front();
+        }
         {
             const LaufenderAufruf aufruf(*this);
             for (std::size_t i = 0; i < observers.size(); ++i) {
                 try {
-                    observers[i]->pluginZerstoert(plugin.get());
+                    observers[i]->pluginZerstoert(plugin);
                 } catch (...) {
                     if (fehler == nullptr) {
                         fehler = std::current_exception();
                     }
                 }
             }
-            plugin.reset();
+            if (ausmustern) {
+                plugin->mustereAus();
+            } else {
+                zerstoeren.reset();
+            }
         }
         if (fehler != nullptr) {
             std::rethrow_exception(fehler);
         }
     }
-    return true;
 }
 
-bool NOlTPluginManager::darfPluginsErsetzen(const char* const operation) const {
+// One replacement of the plugins on this thread: waits for another thread's to end, and opens
+// the barrier again at its end. A replacement asked for from inside this thread's own (plugin
+// code or an observer calling back) is refused at once.
+class NOlTPluginManager::Ersetzung {
+  public:
+    explicit Ersetzung(NOlTPluginManager& manager)
+        : m_manager(manager), m_verschachtelt(manager.schranke->ersetztDieserThread()) {
+        if (!m_verschachtelt) {
+            m_manager.schranke->beginneErsetzung();
+        }
+    }
+    ~Ersetzung() {
+        if (!m_verschachtelt) {
+            m_manager.schranke->beendeErsetzung();
+        }
+    }
+    Ersetzung(const Ersetzung&) = delete;
+    Ersetzung& operator=(const Ersetzung&) = delete;
+
+    // Inside this thread's own replacement: a change is refused.
+    bool verschachtelt() const { return m_verschachtelt; }
+
+    // The refusal while plugin code or a notification runs.
+    static void lehneAb(const char* const operation, std::string* const grund) {
+        nolt::util::logLine(NOLT_LOG_WARNUNG, "NOlTPluginManager: ", operation, kPlugincodeLaeuft);
+        if (grund != nullptr) {
+            *grund = std::string("NOlTPluginManager: ") + operation + kPlugincodeLaeuft;
+        }
+    }
+
+  private:
+    NOlTPluginManager& m_manager;
+    const bool m_verschachtelt;
+};
+
+bool NOlTPluginManager::darfPluginsErsetzen(const char* const operation,
+                                            std::string* const grund) const {
     if (laufendeAufrufe.load(std::memory_order_relaxed) > 0) {
-        nolt::util::logLine(NOLT_LOG_WARNUNG, "NOlTPluginManager: ", operation,
-                            " abgelehnt: Plugincode oder eine Benachrichtigung des "
-                            "NOlTPluginManager laeuft.");
+        Ersetzung::lehneAb(operation, grund);
         return false;
     }
+    // From here on no use starts; one that began before shows in its record.
+    schranke->schliesse();
     for (const std::unique_ptr<NoltPlugin>& plugin : registriertePlugins) {
         if (plugin->istInBenutzung()) {
             nolt::util::logLine(
                 NOLT_LOG_WARNUNG, "NOlTPluginManager: ", operation,
                 " abgelehnt: Plugin in Benutzung: ", plugin->getSharedLib()->getName());
+            if (grund != nullptr) {
+                *grund = std::string("NOlTPluginManager: ") + operation +
+                         " abgelehnt: Plugin in Benutzung: " +
+                         plugin->getSharedLib()->getName().getString();
+            }
             return false;
         }
     }
     return true;
 }
 
-void NOlTPluginManager::setPluginSuchPfad(const std::string& pfad) {
-    const std::string neu = nolt::util::FileSystemPath(pfad).getCanonicalPath().getString();
-    if (neu != pluginSuchPfad) {
-        if (!darfPluginsErsetzen("setPluginSuchPfad()")) {
-            return;
-        }
-        if (entfernePlugins()) {
-            pluginSuchPfad = neu;
-            ladePlugins();
-        }
-    }
-    nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Pluginsuchpfad: ", "\"", pluginSuchPfad,
-                        "\"");
+void NOlTPluginManager::setzeSuchPfad(const std::string& text) {
+    suchPfade.push_back(text);
+    pluginSuchPfad.store(&suchPfade.back(), std::memory_order_release);
 }
 
-const std::string& NOlTPluginManager::getPluginSuchPfad() const { return pluginSuchPfad; }
+void NOlTPluginManager::verbindeSchranke() noexcept {
+    for (const std::unique_ptr<NoltPlugin>& plugin : registriertePlugins) {
+        plugin->schranke = schranke.get();
+    }
+}
 
-void NOlTPluginManager::reload() {
-    if (!darfPluginsErsetzen("reload()")) {
-        return;
+void NOlTPluginManager::setPluginSuchPfad(const std::string& pfad) {
+    versucheSetPluginSuchPfad(pfad, nullptr);
+}
+
+bool NOlTPluginManager::versucheSetPluginSuchPfad(const std::string& pfad,
+                                                  std::string* const grund) {
+    const std::string neu = nolt::util::FileSystemPath(pfad).getCanonicalPath().getString();
+    const Ersetzung ersetzung(*this);
+    if (neu != getPluginSuchPfad()) {
+        if (ersetzung.verschachtelt()) {
+            Ersetzung::lehneAb("setPluginSuchPfad()", grund);
+            return false;
+        }
+        if (!darfPluginsErsetzen("setPluginSuchPfad()", grund)) {
+            return false;
+        }
+        entferneAlle(true);
+        setzeSuchPfad(neu);
+        ladePlugins();
+    }
+    nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Pluginsuchpfad: ", "\"",
+                        getPluginSuchPfad(), "\"");
+    return true;
+}
+
+const std::string& NOlTPluginManager::getPluginSuchPfad() const {
+    return *pluginSuchPfad.load(std::memory_order_acquire);
+}
+
+void NOlTPluginManager::reload() { versucheReload(nullptr); }
+
+bool NOlTPluginManager::versucheReload(std::string* const grund) {
+    const Ersetzung ersetzung(*this);
+    if (ersetzung.verschachtelt()) {
+        Ersetzung::lehneAb("reload()", grund);
+        return false;
+    }
+    if (!darfPluginsErsetzen("reload()", grund)) {
+        return false;
     }
     nolt::util::logLine(NOLT_LOG_INFO, "Reload NOlTPluginManager");
-    entfernePlugins();
+    entferneAlle(true);
     ladePlugins();
     nolt::util::logLine(NOLT_LOG_INFO, "Reload NOlTPluginManager erfolgt.");
+    return true;
 }
 
 std::list<NoltPlugin*> NOlTPluginManager::getRegistriertePlugins() const {
@@ -414,7 +510,15 @@ bool NOlTPluginManager::ladePlugins() {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugins");
     abgelehnteKandidaten.clear();
     suchfehler.clear();
-    return ladePluginsRekursiv(pluginSuchPfad);
+    bool ok = false;
+    try {
+        ok = ladePluginsRekursiv(getPluginSuchPfad());
+    } catch (...) {
+        verbindeSchranke();
+        throw;
+    }
+    verbindeSchranke();
+    return ok;
 }
 
 bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {

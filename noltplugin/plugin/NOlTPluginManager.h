@@ -3,14 +3,19 @@
 // every plugin it loads or removes. The extension registry creates the one manager of the
 // process with itself as the observer; tests derive from it to reach the protected parts.
 //
-// Threads: what changes the list of plugins (construction, reload(), setPluginSuchPfad(),
-// destruction) and the observer list is exclusive: no other call into the manager, the registry,
-// a record or an extension may run meanwhile on another thread. The plugins' services may be used
-// from any number of threads between those calls (NoltPluginV1, NOlTServiceErweiterung).
-// Re-entrance: reload() and setPluginSuchPfad() refuse, with a level-3 line, while plugin code or
-// a notification of the manager is running (a plugin's initialisation, load or unload function,
-// a factory, an observer) or while any plugin is in use, on this thread or another: no record
-// whose code may be on a stack or whose services are held is destroyed.
+// Threads: reload() and setPluginSuchPfad() (and their companions) may be called from any thread
+// while other threads use the plugins' services: one replacement runs at a time, the others wait
+// for it; it either finds no use held and no use or release running, and no use starts until it
+// has ended (a thread that asks for one waits), or it is refused with a level-3 line. The records
+// and extensions it removes are retired, not destroyed (NoltPlugin): a pointer to them stays valid
+// until the manager is destroyed. Registry queries, getRegistriertePlugins() and the observer list
+// are not guarded: they must not run while a replacement runs, nor construction or destruction.
+// getPluginSuchPfad() may be read meanwhile: it returns the path in force, a text that lives as
+// long as the manager.
+// Re-entrance: a replacement asked for while plugin code or a notification of the manager runs
+// (a plugin's initialisation, load or unload function, a factory, an observer) or while any
+// plugin is in use, on this thread or another, is refused: no record whose code may be on a stack
+// or whose services are held is removed.
 #ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGINMANAGER_H
 #define NOLTPLUGIN_PLUGIN_NOLTPLUGINMANAGER_H
 
@@ -31,6 +36,7 @@
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/Suchfehler.h>
 
+class Ersetzungsschranke;
 class NoltErweiterungsManager;
 
 class NOLTPLUGIN_EXPORT NOlTPluginManager {
@@ -54,11 +60,19 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     // made canonical; nothing has changed then. Refused while plugin code runs or a plugin is in
     // use (see above): the path and the plugins stay.
     void setPluginSuchPfad(const std::string& pfad);
+    // The same, and tells whether the directory is the search path now (its plugins read by this
+    // call, or in force already); when not, grund (if given) gets the refusal line. Throws like
+    // setPluginSuchPfad().
+    bool versucheSetPluginSuchPfad(const std::string& pfad, std::string* grund = nullptr);
+    // The path in force; the text stays valid as long as the manager, also when the path changes.
     const std::string& getPluginSuchPfad() const;
     // Removes all plugins and loads those of the search path again; refused like
     // setPluginSuchPfad(). A plugin file is replaced by renaming the new file over it and then
     // calling reload(): until then a file changed since its check is refused.
     void reload();
+    // The same, and tells whether the plugins were loaded anew; when not, grund (if given) gets
+    // the refusal line.
+    bool versucheReload(std::string* grund = nullptr);
 
     // The records in load order; they stay the manager's.
     std::list<NoltPlugin*> getRegistriertePlugins() const;
@@ -81,12 +95,14 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     // Searches the given directory instead (made canonical first).
     NOlTPluginManager(IPluginObserver* observer, const std::string& suchPfad);
     // Removes all plugins; every observer still registered hears of each. What a failing
-    // observer or logger leaves behind is destroyed without telling or logging.
+    // observer or logger leaves behind is destroyed without telling or logging, and so are the
+    // retired records.
     virtual ~NOlTPluginManager();
 
     // For each plugin in load order: the removal line, leaving the list, every observer told,
     // destroyed. A failing line or observer skips none of these steps; the first failure passes
-    // on after the plugin was destroyed, the later plugins stay.
+    // on after the plugin was destroyed, the later plugins stay. Not guarded against other
+    // threads: reload() and setPluginSuchPfad() retire the plugins instead.
     bool entfernePlugins();
     void notifyLoad(NoltPlugin* plugin);
     void notifyUnload(NoltPlugin* plugin);
@@ -127,10 +143,19 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
         const NOlTPluginManager& m_manager;
     };
 
+    class Ersetzung;
+
     void initialisiere();
-    // False, after a level-3 line naming the operation, while plugin code or a notification runs
-    // or a plugin is in use.
-    bool darfPluginsErsetzen(const char* operation) const;
+    // Inside a replacement, with the barrier closed: false, after a level-3 line naming the
+    // operation (also put into grund), while plugin code or a notification runs or a plugin is
+    // in use.
+    bool darfPluginsErsetzen(const char* operation, std::string* grund) const;
+    // entfernePlugins(), with ausmustern the records retired instead of destroyed.
+    void entferneAlle(bool ausmustern);
+    // The path in force becomes text.
+    void setzeSuchPfad(const std::string& text);
+    // Every record gets the manager's barrier.
+    void verbindeSchranke() noexcept;
     // Tells the observers of a new plugin; erreicht counts those whose call was begun.
     void benachrichtigeErzeugt(NoltPlugin* plugin, std::size_t& erreicht);
     // Withdraws the announcement from the first anzahl observers, ignoring their failures: those
@@ -144,9 +169,16 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     void merkeAbgelehnt(const std::string& pfad, nolt_ablehnung_t art, const char* kopf,
                         const char* text, const std::exception* fehler = nullptr) noexcept;
 
+    // Before the records, which point to it.
+    const std::unique_ptr<Ersetzungsschranke> schranke;
     std::list<std::unique_ptr<NoltPlugin>> registriertePlugins;
     std::vector<IPluginObserver*> observers;
-    std::string pluginSuchPfad;
+    // The path in force: the last of suchPfade, each kept until the manager goes so that a text
+    // handed out by getPluginSuchPfad() stays valid while the path changes.
+    std::atomic<const std::string*> pluginSuchPfad{nullptr};
+    std::list<std::string> suchPfade;
+    // Removed by reload() or a new search path, destroyed with the manager.
+    std::list<std::unique_ptr<NoltPlugin>> ausgemustert;
     std::vector<AbgelehnterKandidat> abgelehnteKandidaten;
     std::vector<Suchfehler> suchfehler;
     std::vector<std::string> unsichereVerzeichnisse;

@@ -1,11 +1,14 @@
 #include <noltplugin/plugin/NoltPlugin.h>
 
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include <noltplugin/plugin/AbbauSpur.h>
+#include <noltplugin/plugin/NoltPluginV1.h>
+#include <noltplugin/plugin/Nutzungszaehler.h>
 #include <noltplugin/support/TraceScope.h>
 #include <noltplugin/support/Version.h>
 #include <noltplugin/support/VersionInfo.h>
@@ -26,14 +29,28 @@ NoltPlugin::NoltPlugin(const nolt::plugin2::iface::NoltPluginVersion& version,
     : version(version),
       sharedLib(std::move(sharedLib)),
       status(NOLT_PLUGIN_STATUS_NEU),
-      useCount(0),
+      useCount(std::make_unique<Nutzungszaehler>()),
       name(coreNameOf(this->sharedLib.get())) {
     const auto trace = nolt::util::TraceScope::open("NoltPlugin::NoltPlugin");
 }
 
 NoltPlugin::~NoltPlugin() {
-    const AbbauSpur trace("NoltPlugin::~NoltPlugin");
+    std::optional<AbbauSpur> trace;
+    if (!abbauGeschrieben) {
+        trace.emplace("NoltPlugin::~NoltPlugin");
+    }
     sharedLib.reset();
+}
+
+void NoltPlugin::mustereAus() noexcept {
+    ausgemustert.store(true, std::memory_order_release);
+    if (dynamic_cast<const NoltPluginV1*>(this) != nullptr) {
+        const AbbauSpur trace("NoltPluginV1::~NoltPluginV1");
+    }
+    {
+        const AbbauSpur trace("NoltPlugin::~NoltPlugin");
+    }
+    abbauGeschrieben = true;
 }
 
 nolt::plugin2::iface::NoltPluginVersion NoltPlugin::getVersion() const { return version; }
@@ -80,12 +97,14 @@ NoltPlugin::Benutzung::Benutzung(const NoltPlugin& plugin)
 
 NoltPlugin::Benutzung::~Benutzung() { --m_plugin.benutzungsTiefe; }
 
+std::int32_t NoltPlugin::getUseCount() const { return useCount->summe(); }
+
 bool NoltPlugin::istInBenutzung() const {
     std::unique_lock<std::recursive_mutex> sperre(benutzungsSperre, std::try_to_lock);
     // Not had: another thread is using or releasing the plugin right now. Had with a depth: this
-    // thread is, and has come here from the plugin's load or unload function.
-    return !sperre.owns_lock() || benutzungsTiefe > 0 ||
-           useCount.load(std::memory_order_relaxed) != 0;
+    // thread is, and has come here from the plugin's load or unload function. A run of uses not
+    // ended: a release that gave back the last use is on its way to unload the library.
+    return !sperre.owns_lock() || benutzungsTiefe > 0 || useCount->summe() != 0 || aktiv;
 }
 
 void NoltPlugin::addLabelInformation(const LabelEintrag& eintrag) {

@@ -3,13 +3,19 @@
 // use count and status. The plugin fills it in from its initialisation function; the plugin
 // manager owns the records and the version-1 record (NoltPluginV1) supplies the lifecycle.
 //
-// Threads: uses are counted from any number of threads at once (see NoltPluginV1). A recursive
-// lock per record guards the use count, the status, loading and unloading and the plugin's load
-// and unload functions; it is held while they run, so a nested use from them on the same thread
-// gets through while other threads wait. Lock order: a record's lock comes before the lock of an
+// Threads: uses are counted from any number of threads at once (see NoltPluginV1). The count is
+// split over the thread slots (Nutzungszaehler); while the library is loaded and another use is
+// held, a use and its release touch no lock and no line that other threads write. Loading and
+// unloading, the status and the plugin's load and unload functions are guarded by a recursive
+// lock per record, held while they run, so that a nested use from them on the same thread gets
+// through while other threads wait. Lock order: a record's lock comes before the lock of an
 // extension's list of handed-out objects (NOlTServiceErweiterung). Status and use count are read
 // without the lock. Everything else (versions, names, labels, extensions) is set while the record
 // is initialised and only read afterwards.
+//
+// A record that a reload or a new search path removed is retired, not destroyed: it keeps its
+// extensions, which hosts may still point to, until the plugin manager is destroyed, and serves no
+// use any more.
 #ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGIN_H
 #define NOLTPLUGIN_PLUGIN_NOLTPLUGIN_H
 
@@ -27,6 +33,9 @@
 #include <noltplugin/plugin/IPlugin.h>
 #include <noltplugin/plugin/NoltPluginVersion.h>
 #include <noltplugin/plugin/nolt_plugin_status_t.h>
+
+class Ersetzungsschranke;
+class Nutzungszaehler;
 
 class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
   public:
@@ -61,10 +70,14 @@ class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
     bool checkVersion() const;
 
     nolt_plugin_status_t getStatus() const { return status.load(std::memory_order_relaxed); }
-    std::int32_t getUseCount() const { return useCount.load(std::memory_order_relaxed); }
-    // Whether a use is held, or a use or release is running on some thread: the plugin's code may
-    // be on a stack then, and the record must not be destroyed.
+    // The uses held; exact when no other thread uses or releases the plugin meanwhile.
+    std::int32_t getUseCount() const;
+    // Whether a use is held, a use or release is running on some thread, or the library is still
+    // loaded after the last one: the plugin's code may be on a stack then, and the record must not
+    // be destroyed.
     bool istInBenutzung() const;
+    // Removed by a reload or a new search path; its extensions hand out nothing any more.
+    bool istAusgemustert() const { return ausgemustert.load(std::memory_order_acquire); }
     // Changes whenever a first use loads the library; stays as it is while a use is held, so an
     // address looked up in the library while holding a use serves until the generation changes.
     std::uint32_t getLadeGeneration() const {
@@ -106,16 +119,30 @@ class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
     std::string produktVersion;
     std::string fileVersion;
     std::list<LabelEintrag> labels;
-    // Written under the record's lock.
-    std::atomic<std::int32_t> useCount;
+    // Never null.
+    const std::unique_ptr<Nutzungszaehler> useCount;
     std::string onUnloadFuncName;
     std::string onLoadFuncName;
     std::string name;
 
     // Raised under the record's lock by every first use.
     std::atomic<std::uint32_t> ladeGeneration{0};
+    // Under the record's lock: a run of uses began (its first use tried to load the library) and
+    // its last use has not ended it yet.
+    bool aktiv = false;
+    // The barrier of the plugin manager that holds the record; null outside a manager.
+    const Ersetzungsschranke* schranke = nullptr;
+    std::atomic<bool> ausgemustert{false};
+    // The destructors' trace was written when the record was retired; they write none.
+    bool abbauGeschrieben = false;
 
   private:
+    friend class NOlTPluginManager;
+
+    // Retires the record: it serves no use any more, and its end is traced now, as its destruction
+    // would be, so that the log reads as if it were destroyed here.
+    void mustereAus() noexcept;
+
     mutable std::recursive_mutex benutzungsSperre;
     // Uses and releases running on the thread that holds benutzungsSperre.
     mutable std::int32_t benutzungsTiefe = 0;

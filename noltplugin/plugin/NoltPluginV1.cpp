@@ -3,6 +3,7 @@
 #include <exception>
 #include <ios>
 #include <locale>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <typeinfo>
@@ -12,9 +13,12 @@
 #include <noltplugin/extensions/NOlTErweiterung.h>
 #include <noltplugin/extensions/NOlTUaVzServiceErweiterung.h>
 #include <noltplugin/plugin/AbbauSpur.h>
+#include <noltplugin/plugin/Ersetzungsschranke.h>
+#include <noltplugin/plugin/Nutzungszaehler.h>
 #include <noltplugin/plugin/PluginAusnahme.h>
 #include <noltplugin/plugin/PluginLibraryInterface.h>
 #include <noltplugin/support/LogLine.h>
+#include <noltplugin/support/ThreadFach.h>
 #include <noltplugin/support/TraceScope.h>
 
 NoltPluginV1::NoltPluginV1(std::unique_ptr<nolt::tools::SharedLib> sharedLib)
@@ -23,7 +27,10 @@ NoltPluginV1::NoltPluginV1(std::unique_ptr<nolt::tools::SharedLib> sharedLib)
 }
 
 NoltPluginV1::~NoltPluginV1() {
-    const AbbauSpur trace("NoltPluginV1::~NoltPluginV1");
+    std::optional<AbbauSpur> trace;
+    if (!abbauGeschrieben) {
+        trace.emplace("NoltPluginV1::~NoltPluginV1");
+    }
     for (NOlTErweiterung* const erweiterung : erweiterungen) {
         delete erweiterung;
     }
@@ -33,6 +40,7 @@ void NoltPluginV1::addErweiterung(const NOlTErweiterung& erweiterung) {
     const auto trace = nolt::util::TraceScope::open("NoltPluginV1::addErweiterung");
     std::unique_ptr<NOlTErweiterung> kopie(erweiterung.clone());
     kopie->setPlugin(this);
+    kopie->v1Plugin = this;
     nolt::util::logLine(NOLT_LOG_TRACE, "Fuege Erweiterung an Erweiterungsliste an");
     // Room first, so that the list and the counts change together or not at all.
     erweiterungen.reserve(erweiterungen.size() + 1);
@@ -101,39 +109,106 @@ void NoltPluginV1::initialize() {
 
 void NoltPluginV1::notifyUse() {
     const auto trace = nolt::util::TraceScope::open("NoltPluginV1::notifyUse");
-    const Benutzung benutzung(*this);
-    const std::int32_t alt = useCount.load(std::memory_order_relaxed);
-    useCount.store(alt + 1, std::memory_order_relaxed);
-    const nolt::tools::SharedLib& lib = *sharedLib;
-    // A use from inside the load or unload function finds the library loaded and leaves it so.
-    if (alt == 0 && phase == Phase::ruhend) {
-        ladeGeneration.fetch_add(1, std::memory_order_relaxed);
-        nolt::util::logLine(NOLT_LOG_INFO, "Plugin: Lade Bibliothek: ", lib.getName());
-        if (!sharedLib->isLoaded() && !sharedLib->load()) {
-            nolt::util::logLine(NOLT_LOG_FEHLER,
-                                "Konnte Bibliothek nicht laden: ", lib.getLastError());
-        } else {
-            status.store(NOLT_PLUGIN_STATUS_GELADEN, std::memory_order_relaxed);
-            if (!onLoadFuncName.empty()) {
-                void* const symbol = sharedLib->getSymbol(onLoadFuncName);
-                if (symbol != nullptr) {
-                    rufeLadefunktion(symbol);
-                } else {
-                    nolt::util::logLine(NOLT_LOG_WARNUNG, "Konnte Onload-Funktion in Bibliothek ",
-                                        lib.getName(), " nicht laden.");
-                }
-            }
-        }
-    } else {
-        nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(), " schon geladen.");
-    }
-    nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(),
-                        ", useCount = ", useCount.load(std::memory_order_relaxed), ".");
+    nutze(nolt::util::threadFach(), false);
 }
 
-void NoltPluginV1::rufeLadefunktion(void* const symbol) {
+NoltPluginV1::Nutzung NoltPluginV1::nutze(const std::size_t fach, const bool schnell) {
+    if (schnell) {
+        switch (useCount->nimmSchnell(fach, schranke)) {
+            case Nutzungszaehler::Nahme::gehalten:
+                return Nutzung::gehalten;
+            case Nutzungszaehler::Nahme::gezaehlt:
+                return nutzeUnterSperre(fach, true);
+            case Nutzungszaehler::Nahme::keine:
+                break;
+        }
+    }
+    return nutzeUnterSperre(fach, false);
+}
+
+NoltPluginV1::Nutzung NoltPluginV1::nutzeUnterSperre(const std::size_t fach, bool gezaehlt) {
+    for (;;) {
+        bool warten = false;
+        {
+            const Benutzung benutzung(*this);
+            if (!gezaehlt) {
+                useCount->zaehle(fach);
+                gezaehlt = true;
+            }
+            // A use from inside the load or unload function finds the library loaded and leaves it
+            // so; a replacement cannot have begun, since this record's lock is held.
+            const bool verschachtelt = phase != Phase::ruhend;
+            if (verschachtelt) {
+                ++phasenNutzungen;
+            }
+            if (!verschachtelt && schranke != nullptr && schranke->istGeschlossen() &&
+                !schranke->ersetztDieserThread()) {
+                // No use starts while the plugins are being replaced: this one is given back and
+                // asked for again once the replacement has ended.
+                useCount->senke(fach);
+                if (useCount->summe() == 0 && aktiv) {
+                    beendeLauf();
+                }
+                warten = true;
+            } else if (ausgemustert.load(std::memory_order_acquire)) {
+                return Nutzung::ausgemustert;
+            } else {
+                const nolt::tools::SharedLib& lib = *sharedLib;
+                if (!aktiv && !verschachtelt) {
+                    aktiv = true;
+                    ladeGeneration.fetch_add(1, std::memory_order_relaxed);
+                    nolt::util::logLine(NOLT_LOG_INFO, "Plugin: Lade Bibliothek: ", lib.getName());
+                    if (!sharedLib->isLoaded() && !sharedLib->load()) {
+                        nolt::util::logLine(NOLT_LOG_FEHLER,
+                                            "Konnte Bibliothek nicht laden: ", lib.getLastError());
+                    } else {
+                        status.store(NOLT_PLUGIN_STATUS_GELADEN, std::memory_order_relaxed);
+                        if (!onLoadFuncName.empty()) {
+                            void* const symbol = sharedLib->getSymbol(onLoadFuncName);
+                            if (symbol != nullptr) {
+                                rufeLadefunktion(symbol, fach);
+                            } else {
+                                nolt::util::logLine(NOLT_LOG_WARNUNG,
+                                                    "Konnte Onload-Funktion in Bibliothek ",
+                                                    lib.getName(), " nicht laden.");
+                            }
+                        }
+                        bereit = true;
+                        useCount->hefteAn();
+                    }
+                } else {
+                    nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(),
+                                        " schon geladen.");
+                    if (bereit && !verschachtelt) {
+                        useCount->hefteAn();
+                    }
+                }
+                nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(),
+                                    ", useCount = ", useCount->summe(), ".");
+                return Nutzung::gehalten;
+            }
+        }
+        if (warten) {
+            schranke->warteBisOffen();
+            gezaehlt = false;
+        }
+    }
+}
+
+void NoltPluginV1::beginnePhase(const Phase neu) noexcept {
+    phase = neu;
+    phasenNutzungen = 0;
+    useCount->setzeNurUnterSperre(true);
+}
+
+void NoltPluginV1::beendePhase() noexcept {
+    useCount->setzeNurUnterSperre(false);
+    phase = Phase::ruhend;
+}
+
+void NoltPluginV1::rufeLadefunktion(void* const symbol, const std::size_t fach) {
     std::exception_ptr fehler;
-    phase = Phase::laedt;
+    beginnePhase(Phase::laedt);
     try {
         reinterpret_cast<nolt::plugin::LifecycleFunction>(symbol)();
     } catch (...) {
@@ -141,67 +216,99 @@ void NoltPluginV1::rufeLadefunktion(void* const symbol) {
             nolt::plugin::AusnahmeErsatz::laufzeit, "Die Onload-Funktion in Bibliothek ",
             sharedLib->getName().getString(), " warf eine unbekannte Ausnahme");
     }
-    phase = Phase::ruhend;
+    beendePhase();
+    const bool behalten = phasenNutzungen > 0;
+    phasenNutzungen = 0;
     if (fehler == nullptr) {
         return;
     }
     // The plugin is not ready: the use is given back and the library goes, without the unload
     // function, unless the load function kept a use of its own.
-    const std::int32_t rest = useCount.load(std::memory_order_relaxed) - 1;
-    useCount.store(rest, std::memory_order_relaxed);
-    if (rest == 0) {
+    useCount->senke(fach);
+    if (!behalten) {
         sharedLib->unload();
         status.store(NOLT_PLUGIN_STATUS_ENTLADEN, std::memory_order_relaxed);
+        aktiv = false;
     }
     std::rethrow_exception(fehler);
 }
 
 void NoltPluginV1::release() {
     const auto trace = nolt::util::TraceScope::open("NoltPluginV1::release");
+    gibZurueck(nolt::util::threadFach(), false);
+}
+
+void NoltPluginV1::gibZurueck(const std::size_t fach, const bool schnell) {
+    if (schnell) {
+        switch (useCount->gibSchnell(fach)) {
+            case Nutzungszaehler::Rueckgabe::fertig:
+                return;
+            case Nutzungszaehler::Rueckgabe::pruefen:
+                gibZurueckUnterSperre(fach, true);
+                return;
+            case Nutzungszaehler::Rueckgabe::unterSperre:
+                break;
+        }
+    }
+    gibZurueckUnterSperre(fach, false);
+}
+
+void NoltPluginV1::gibZurueckUnterSperre(const std::size_t fach, const bool gesenkt) {
     const Benutzung benutzung(*this);
     const nolt::tools::SharedLib& lib = *sharedLib;
-    const std::int32_t alt = useCount.load(std::memory_order_relaxed);
-    if (alt <= 0) {
+    if (!gesenkt && !useCount->senke(fach)) {
         // A count below 0 would make the next use believe the library loaded.
         nolt::util::logLine(NOLT_LOG_WARNUNG, "Bibliothek: ", lib.getName(),
                             " wird nicht benutzt, release() ignoriert.");
         return;
     }
-    useCount.store(alt - 1, std::memory_order_relaxed);
-    // A release from inside the load or unload function leaves the library to the outer call.
-    if (alt == 1 && phase == Phase::ruhend) {
-        nolt::util::logLine(NOLT_LOG_INFO, "Plugin: Entlade Bibliothek: ", lib.getName());
-        if (!onUnloadFuncName.empty()) {
-            void* const symbol = sharedLib->getSymbol(onUnloadFuncName);
-            if (symbol != nullptr) {
-                rufeEntladefunktion(symbol);
-            } else {
-                nolt::util::logLine(NOLT_LOG_WARNUNG, "Konnte OnUnload-Funktion in Bibliothek ",
-                                    lib.getName(), " nicht laden.");
-            }
-        }
-        if (useCount.load(std::memory_order_relaxed) != 0) {
-            // The unload function took a use and kept it: its holder still needs the library.
-            nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "Bibliothek ", lib.getName(),
-                                        " bleibt geladen: die OnUnload-Funktion hat das Plugin "
-                                        "wieder benutzt.");
-        } else {
-            if (!sharedLib->unload()) {
-                nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "Konnte Bibliothek ", lib.getName(),
-                                            " nicht entladen: ", lib.getLastError());
-            }
-            status.store(NOLT_PLUGIN_STATUS_ENTLADEN, std::memory_order_relaxed);
-        }
+    if (phase != Phase::ruhend && phasenNutzungen > 0) {
+        --phasenNutzungen;
+    }
+    // A release from inside the load or unload function leaves the library to the outer call; a
+    // release whose run another one ended already finds it ended.
+    if (phase == Phase::ruhend && aktiv && useCount->summe() == 0) {
+        beendeLauf();
     }
     nolt::util::logLine(NOLT_LOG_TRACE, "Bibliothek: ", lib.getName(),
-                        ", useCount = ", useCount.load(std::memory_order_relaxed), ".");
+                        ", useCount = ", useCount->summe(), ".");
+}
+
+void NoltPluginV1::beendeLauf() {
+    const nolt::tools::SharedLib& lib = *sharedLib;
+    nolt::util::logLine(NOLT_LOG_INFO, "Plugin: Entlade Bibliothek: ", lib.getName());
+    if (!onUnloadFuncName.empty()) {
+        void* const symbol = sharedLib->getSymbol(onUnloadFuncName);
+        if (symbol != nullptr) {
+            rufeEntladefunktion(symbol);
+        } else {
+            nolt::util::logLine(NOLT_LOG_WARNUNG, "Konnte OnUnload-Funktion in Bibliothek ",
+                                lib.getName(), " nicht laden.");
+        }
+    }
+    const bool behalten = phasenNutzungen > 0;
+    phasenNutzungen = 0;
+    if (behalten) {
+        // The unload function took a use and kept it: its holder still needs the library.
+        nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "Bibliothek ", lib.getName(),
+                                    " bleibt geladen: die OnUnload-Funktion hat das Plugin "
+                                    "wieder benutzt.");
+        return;
+    }
+    if (!sharedLib->unload()) {
+        nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "Konnte Bibliothek ", lib.getName(),
+                                    " nicht entladen: ", lib.getLastError());
+    }
+    status.store(NOLT_PLUGIN_STATUS_ENTLADEN, std::memory_order_relaxed);
+    aktiv = false;
+    bereit = false;
 }
 
 void NoltPluginV1::rufeEntladefunktion(void* const symbol) noexcept {
     // The library goes whatever the function does: its failure is reported, not passed on.
     std::string fehlertext;
     bool fehlgeschlagen = false;
-    phase = Phase::entlaedt;
+    beginnePhase(Phase::entlaedt);
     try {
         reinterpret_cast<nolt::plugin::LifecycleFunction>(symbol)();
     } catch (const std::exception& e) {
@@ -220,7 +327,7 @@ void NoltPluginV1::rufeEntladefunktion(void* const symbol) noexcept {
             // As above.
         }
     }
-    phase = Phase::ruhend;
+    beendePhase();
     if (fehlgeschlagen) {
         nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "OnUnload-Funktion in Bibliothek ",
                                     sharedLib->getName(), " warf eine Ausnahme: ", fehlertext);

@@ -5,12 +5,18 @@
 //
 // Threads: notifyUse() and release() may be called from any number of threads at once; each holds
 // the record's lock (NoltPlugin) for its whole run, the plugin's load or unload function included.
-// A use or release that the load or unload function makes on the same thread neither loads nor
-// unloads the library nor calls either function again. A load or unload function that uses another
-// plugin may deadlock with a thread that does the reverse at the same moment.
+// The extensions' holeService() and release() take a faster way: while a use is pinned (the library
+// is loaded and stays) and no replacement of the plugins is under way, they count on the calling
+// thread's slot without the lock and write no line; the first use, the last release and every use
+// while the logger wants level-1 lines go the way of notifyUse() and release(), so that each line
+// and its count are what they were. A use or release that the load or unload function makes on the
+// same thread neither loads nor unloads the library nor calls either function again. A load or
+// unload function that uses another plugin may deadlock with a thread that does the reverse at the
+// same moment.
 #ifndef NOLTPLUGIN_PLUGIN_NOLTPLUGINV1_H
 #define NOLTPLUGIN_PLUGIN_NOLTPLUGINV1_H
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -26,6 +32,7 @@
 #include <noltplugin/registry/tag_erweiterung_typ.h>
 
 class NOlTErweiterung;
+class NOlTServiceErweiterung;
 
 class NOLTPLUGIN_EXPORT NoltPluginV1 : public NoltPlugin {
   public:
@@ -67,18 +74,46 @@ class NOLTPLUGIN_EXPORT NoltPluginV1 : public NoltPlugin {
 
   private:
     friend class NOlTPluginLoader;
+    friend class NOlTServiceErweiterung;
 
     // Which of the plugin's functions runs under the record's lock.
     enum class Phase { ruhend, laedt, entlaedt };
+    enum class Nutzung {
+        gehalten,
+        // Counted, but the record is retired and its library is not loaded for it.
+        ausgemustert
+    };
 
-    void rufeLadefunktion(void* symbol);
+    // One use, counted on the thread's slot fach: without the lock when schnell allows it and a
+    // pinned use holds the library, else under it. Waits while a replacement of the plugins is
+    // under way on another thread. Lines only under the lock.
+    Nutzung nutze(std::size_t fach, bool schnell);
+    // gezaehlt: the use is counted already (a fast attempt that the lock must decide).
+    Nutzung nutzeUnterSperre(std::size_t fach, bool gezaehlt);
+    // One use back; schnell as above.
+    void gibZurueck(std::size_t fach, bool schnell);
+    // gesenkt: the use was given back already and only the end of the run is left to look at.
+    void gibZurueckUnterSperre(std::size_t fach, bool gesenkt);
+    // Under the lock, the last use given back: the unload function and the unloading.
+    void beendeLauf();
+
+    void rufeLadefunktion(void* symbol, std::size_t fach);
+    // Both run the function with the phase set; the uses it kept are left in phasenNutzungen.
     void rufeEntladefunktion(void* symbol) noexcept;
+    void beginnePhase(Phase neu) noexcept;
+    void beendePhase() noexcept;
 
     std::map<tag_erweiterung_typ, std::int32_t> erweiterungsAnzahl;
     // Owned: deleted with the record.
     std::vector<NOlTErweiterung*> erweiterungen;
     // Guarded by the record's lock.
     Phase phase = Phase::ruhend;
+    // Under the record's lock: the library was loaded for the run of uses, and its load function
+    // has returned; only then is a use pinned.
+    bool bereit = false;
+    // Under the record's lock: uses that the running load or unload function took and has not
+    // given back. Counted apart, since the slots also hold uses of threads that wait for the lock.
+    std::int32_t phasenNutzungen = 0;
 };
 
 #endif

@@ -1,151 +1,19 @@
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <iterator>
 #include <list>
-#include <mutex>
 #include <new>
 #include <sstream>
-#include <thread>
 
 #include <noltplugin/domain/UnterfallartOrdnung.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
+#include <noltplugin/registry/RegistryProzesszustand.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/TraceScope.h>
 #include <noltplugin/support/Version.h>
 
 using nolt::noltplugin::INotificationObject;
-
-// The registry instance and the dependents; destroyed when the library is unloaded. The instance
-// is made once, also when first calls race: it is none, being built by one thread, or ready. Other
-// threads wait while it is being built; the building thread itself (a plugin's initialisation
-// asking for the registry) is answered with null at once. A failed build goes back to none.
-class NoltErweiterungsManager::Prozesszustand {
-  public:
-    static Prozesszustand& get();
-
-    Prozesszustand(const Prozesszustand&) = delete;
-    Prozesszustand& operator=(const Prozesszustand&) = delete;
-
-    ~Prozesszustand() {
-        // Entries are only marked while the dependents are told, so the walk stays valid; it
-        // ends with the last one present when it began.
-        benachrichtigung = true;
-        if (!abhaengige.empty()) {
-            const auto letzter = std::prev(abhaengige.end());
-            for (auto it = abhaengige.begin();; ++it) {
-                if (!it->entfernt && it->objekt != nullptr) {
-                    try {
-                        static_cast<void>(it->objekt->benachrichtige(
-                            INotificationObject::REGISTRY_WIRD_ZERSTOERT));
-                    } catch (...) {
-                        // One failing dependent must not keep the others uninformed.
-                    }
-                }
-                if (it == letzter) {
-                    break;
-                }
-            }
-        }
-        delete instanz.exchange(nullptr);
-    }
-
-    NoltErweiterungsManager* fertig() const { return instanz.load(std::memory_order_acquire); }
-
-    // The instance, built here if there is none (searching suchPfad when it is given, else the
-    // library's own directory); null when called from inside its own build. neu tells whether
-    // this call built it. A failed build passes its exception on.
-    NoltErweiterungsManager* erzeugeEinmal(const std::string* const suchPfad, bool& neu) {
-        neu = false;
-        std::unique_lock<std::mutex> sperre(zustandsSperre);
-        for (;;) {
-            if (NoltErweiterungsManager* const vorhanden =
-                    instanz.load(std::memory_order_relaxed)) {
-                return vorhanden;
-            }
-            if (!imBau) {
-                break;
-            }
-            if (erbauer == std::this_thread::get_id()) {
-                sperre.unlock();
-                nolt::util::logLine(NOLT_LOG_FEHLER,
-                                    "NoltErweiterungsManager: getInstanz() waehrend der Erzeugung "
-                                    "der Instanz auf demselben Thread aufgerufen, gebe null "
-                                    "zurueck.");
-                return nullptr;
-            }
-            gebaut.wait(sperre);
-        }
-        imBau = true;
-        erbauer = std::this_thread::get_id();
-        sperre.unlock();
-        NoltErweiterungsManager* erzeugt = nullptr;
-        try {
-            erzeugt = new NoltErweiterungsManager(suchPfad);
-        } catch (...) {
-            beende(nullptr);
-            throw;
-        }
-        beende(erzeugt);
-        neu = true;
-        return erzeugt;
-    }
-
-    void hinzufuegen(INotificationObject* objekt) {
-        abhaengige.push_back(Abhaengiger{objekt, false});
-    }
-
-    bool entfernen(const INotificationObject* objekt) {
-        for (auto it = abhaengige.begin(); it != abhaengige.end(); ++it) {
-            if (!it->entfernt && it->objekt == objekt) {
-                if (benachrichtigung) {
-                    it->entfernt = true;
-                } else {
-                    abhaengige.erase(it);
-                }
-                return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    struct Abhaengiger {
-        INotificationObject* objekt;
-        bool entfernt;
-    };
-
-    Prozesszustand() = default;
-
-    // Ends a build: ready with the instance, or none again; the waiting threads look again.
-    void beende(NoltErweiterungsManager* const erzeugt) noexcept {
-        {
-            const std::lock_guard<std::mutex> sperre(zustandsSperre);
-            instanz.store(erzeugt, std::memory_order_release);
-            imBau = false;
-            erbauer = std::thread::id();
-        }
-        gebaut.notify_all();
-    }
-
-    // Owned; set once its build has ended.
-    std::atomic<NoltErweiterungsManager*> instanz{nullptr};
-    std::mutex zustandsSperre;
-    std::condition_variable gebaut;
-    bool imBau = false;
-    std::thread::id erbauer;
-    std::list<Abhaengiger> abhaengige;
-    bool benachrichtigung = false;
-};
-
-// Out of line: a function-local static of an inline function would be a unique symbol, which keeps
-// the library from ever being unloaded.
-NoltErweiterungsManager::Prozesszustand& NoltErweiterungsManager::Prozesszustand::get() {
-    static Prozesszustand zustand;
-    return zustand;
-}
 
 // What one registration changed, so that a failure in its middle can undo it. Room for each
 // record is made before the change it records, so that recording cannot fail.
@@ -269,7 +137,11 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
 }
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
-    Prozesszustand& zustand = Prozesszustand::get();
+    if (RegistryProzesszustand::erzeugtAufDiesemThread()) {
+        RegistryProzesszustand::meldeEigeneErzeugung();
+        return nullptr;
+    }
+    RegistryProzesszustand& zustand = RegistryProzesszustand::get();
     if (NoltErweiterungsManager* const fertig = zustand.fertig()) {
         return fertig;
     }
@@ -278,26 +150,43 @@ NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
 }
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& suchPfad) {
-    Prozesszustand& zustand = Prozesszustand::get();
+    bool gelesen = false;
+    return getInstanz(suchPfad, gelesen, nullptr);
+}
+
+NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& suchPfad,
+                                                             bool& gelesen,
+                                                             std::string* const grund) {
+    gelesen = false;
+    RegistryProzesszustand& zustand = RegistryProzesszustand::get();
     bool neu = false;
-    NoltErweiterungsManager* registry = zustand.fertig();
+    NoltErweiterungsManager* registry = nullptr;
+    if (!RegistryProzesszustand::erzeugtAufDiesemThread()) {
+        registry = zustand.fertig();
+    }
     if (registry == nullptr) {
         registry = zustand.erzeugeEinmal(&suchPfad, neu);
     }
-    if (registry != nullptr && !neu) {
-        registry->getPluginManager().setPluginSuchPfad(suchPfad);
+    if (registry == nullptr) {
+        if (grund != nullptr) {
+            *grund = "getInstanz() waehrend der Erzeugung der Instanz auf demselben Thread";
+        }
+        return nullptr;
     }
+    // The waiting callers' directories are read one after another: the plugin manager runs one
+    // change at a time.
+    gelesen = neu || registry->getPluginManager().versucheSetPluginSuchPfad(suchPfad, grund);
     return registry;
 }
 
 NOlTPluginManager& NoltErweiterungsManager::getPluginManager() { return *pluginManager; }
 
 void NoltErweiterungsManager::addDependingObject(INotificationObject* object) {
-    Prozesszustand::get().hinzufuegen(object);
+    RegistryProzesszustand::get().abhaengige().hinzufuegen(object);
 }
 
 bool NoltErweiterungsManager::removeDependingObject(const INotificationObject* object) {
-    return Prozesszustand::get().entfernen(object);
+    return RegistryProzesszustand::get().abhaengige().entfernen(object);
 }
 
 void NoltErweiterungsManager::testPruefeSpeichermangel() {

@@ -10,7 +10,9 @@
 // from any number of threads at once; queries read the entries without a lock and allocate
 // nothing (but the listings' results). What changes the registry is exclusive: start-up
 // (the first getInstanz()), the plugin manager's reload() and setPluginSuchPfad(), and the teardown
-// at library unload; no query or service call may run meanwhile on another thread.
+// at library unload; no query may run meanwhile on another thread. Service calls may: a
+// replacement of the plugins waits for their end or is refused (see NOlTPluginManager). The
+// dependents operations may be called from any thread at any time.
 #ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 #define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 
@@ -40,6 +42,7 @@
 
 class NoltPlugin;
 class NoltErweiterungsManagerTestZugang;
+class RegistryProzesszustand;
 
 class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public IPluginRuecknahme {
   public:
@@ -48,17 +51,26 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
 
     // The registry, created on the first call with a plugin manager that loads every plugin of
     // the library's own directory. Exactly one is made also when first calls race: the others
-    // wait for it and get the same one. A call made while the registry is being created on the
-    // same thread (from a plugin's initialisation) answers null at once, with a level-4 line, and
-    // the creation goes on. If creating the plugin manager throws, the exception passes, no
-    // registry is left, and the next call (a waiting one, too) tries again.
+    // wait for it and get the same one (after 10 s of waiting, with one level-3 line saying so).
+    // A call made while the registry is being created on the same thread (from a plugin's
+    // initialisation) answers null at once, with a level-4 line, and the creation goes on. If
+    // creating the plugin manager throws, the exception passes, no registry is left, and the next
+    // call (a waiting one, too) tries again.
     static NoltErweiterungsManager* getInstanz();
     // Like getInstanz(), but a registry created by this call searches suchPfad (made canonical)
     // and never reads the library's own directory; when the registry exists already, its plugin
     // manager's setPluginSuchPfad(suchPfad) is called and the registry returned. A path that
     // cannot be made canonical throws NoltException; a registry that did not exist then does not
-    // exist afterwards either.
+    // exist afterwards either. Calls from several threads with different directories behave as
+    // if they came one after another: each reads its directory in turn, unless the change is
+    // refused (a plugin in use, see NOlTPluginManager), which its level-3 line says. A directory
+    // that does not exist is read as one without plugins.
     static NoltErweiterungsManager* getInstanz(const std::string& suchPfad);
+    // The same, and tells whether the registry's plugins are those of suchPfad when the call
+    // returns: read by this call, or in force already. When not (refused, or null returned),
+    // grund (if given) gets the reason.
+    static NoltErweiterungsManager* getInstanz(const std::string& suchPfad, bool& gelesen,
+                                               std::string* grund = nullptr);
 
     NOlTPluginManager& getPluginManager();
 
@@ -104,9 +116,9 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
         const std::string& verfahren, const std::string& datenart) const;
 
   private:
-    class Prozesszustand;
     class Protokoll;
-    friend class Prozesszustand;
+    // Creates and destroys the one instance.
+    friend class RegistryProzesszustand;
     friend class NoltErweiterungsManagerTestZugang;
 
     // A processing-information key's parts, for lookups that copy nothing; its type is 7.

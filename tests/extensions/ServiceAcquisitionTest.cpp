@@ -8,6 +8,7 @@
 #include <string>
 
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
+#include <noltplugin/extensions/ServiceLease.h>
 
 #include "FixtureCounters.h"
 #include "registry/RegistryTestSupport.h"
@@ -182,4 +183,38 @@ TEST(ServiceAcquisitionTemplate, ExtensionThatNoRecordAdoptedHandsOutNothing) {
     RecordingLogger logger(3);
     vorlage.release(nullptr);
     EXPECT_EQ(logger.texts(3).size(), 1u);
+}
+
+// The framework's lease gives its object back once, at the end of the scope that holds it last:
+// also when an exception leaves the scope, and once only after the lease was moved on.
+TEST_F(ServiceAcquisition, ALeaseGivesItsObjectBackOnceOnEveryPath) {
+    using Lease = nolt::noltplugin::ServiceLease<NOlTValidierungsServiceErweiterung>;
+    lade("full");
+    try {
+        const Lease lease(*m_check);
+        ASSERT_TRUE(lease);
+        EXPECT_EQ(m_check->getAusgegeben(), 1);
+        EXPECT_TRUE(isLibraryMapped(m_bibliothek));
+        throw std::runtime_error("beendet den Bereich");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(m_check->getAusgegeben(), 0);
+    EXPECT_FALSE(isLibraryMapped(m_bibliothek));
+    {
+        const RecordingLogger log(3);
+        Lease first(*m_check);
+        Lease second(std::move(first));
+        EXPECT_FALSE(first);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(m_check->getAusgegeben(), 1);
+        Lease third(*m_check);
+        third = std::move(second);
+        EXPECT_EQ(m_check->getAusgegeben(), 1);
+        third.zurueckgeben();
+        EXPECT_EQ(m_check->getAusgegeben(), 0);
+        EXPECT_TRUE(log.texts(3).empty());
+    }
+    EXPECT_EQ(aufrufe("created"), 3);
+    EXPECT_EQ(aufrufe("destroyed"), 3);
+    EXPECT_EQ(m_record->getUseCount(), 0);
 }

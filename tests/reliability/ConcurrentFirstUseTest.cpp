@@ -1,6 +1,7 @@
 // Concurrent first use of the process-wide one-time state: the core version that the version
-// check builds once, the registry's list of dependents, and the registry itself, whose creation
-// first fails and then succeeds with a plugin that asks for the registry while it is being made.
+// check builds once, the registry's list of dependents (also changed from many threads once it
+// exists), and the registry itself, whose creation first fails and then succeeds with a plugin
+// that asks for the registry while it is being made.
 // Many threads make their first call at the same moment; each must see the one fully built state.
 // ThreadSanitizer runs this program in scripts/reliability.sh, so it must stay the first use of
 // that state in its process.
@@ -90,6 +91,26 @@ TEST(ConcurrentFirstUse, everyThreadFindsTheOneEmptyListOfDependents) {
     NoltErweiterungsManager::addDependingObject(&objects[0]);
     EXPECT_TRUE(NoltErweiterungsManager::removeDependingObject(&objects[0]));
     EXPECT_FALSE(NoltErweiterungsManager::removeDependingObject(&objects[0]));
+}
+
+// The dependents list from eight threads at once, once it exists: each adds 2,000 objects and
+// removes them again, and every removal finds its object.
+TEST(ConcurrentFirstUse, dependentsAddedAndRemovedFromEightThreadsAreAllFound) {
+    constexpr int kObjects = 2000;
+    std::vector<std::vector<NeverTold>> objects(kThreads, std::vector<NeverTold>(kObjects));
+    std::vector<int> found(kThreads, 0);
+    runTogether([&](const std::size_t i) {
+        for (NeverTold& object : objects[i]) {
+            NoltErweiterungsManager::addDependingObject(&object);
+        }
+        for (const NeverTold& object : objects[i]) {
+            found[i] += NoltErweiterungsManager::removeDependingObject(&object) ? 1 : 0;
+        }
+    });
+    for (std::size_t i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(found[i], kObjects) << "thread " << i;
+    }
+    EXPECT_FALSE(NoltErweiterungsManager::removeDependingObject(&objects[0][0]));
 }
 
 // Racing first calls whose creation fails: each waiting caller tries again in its turn, so every

@@ -1,8 +1,9 @@
 // Services fetched and given back from eight threads at once, with registry lookups in between:
 // three threads share one extension, two more use other extensions of the same plugin, and three
 // use plugins of their own (one of them hands the same object to every caller). Afterwards every
-// use is given back, every library unloaded, and no call was answered with null. Runs under
-// ThreadSanitizer in scripts/reliability.sh, and plainly in both test legs.
+// use is given back, every library unloaded, and no call was answered with null. Then objects
+// fetched on one thread and given back on others. Runs under ThreadSanitizer in
+// scripts/reliability.sh, and plainly in both test legs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "registry/RegistryTestSupport.h"
 #include "testkit/LibraryProbe.h"
 #include "testkit/PluginFixtures.h"
+#include "testkit/RecordingLogger.h"
 #include "testkit/TempDir.h"
 
 using nolt::test::isLibraryMapped;
@@ -149,6 +151,95 @@ TEST(ConcurrentServices, EightThreadsFetchAndGiveBackWhileLookingUp) {
     EXPECT_EQ(nolt_fixture_calls("full", "load"), nolt_fixture_calls("full", "unload"));
     EXPECT_EQ(nolt_fixture_calls("shared", "load"), nolt_fixture_calls("shared", "unload"));
     EXPECT_EQ(nolt_fixture_calls("full", "created"), nolt_fixture_calls("full", "destroyed"));
+
+    static const TempDir empty;
+    registry->getPluginManager().setPluginSuchPfad(empty.text());
+}
+
+// Objects fetched on one thread and given back on others: more at once than one thread's slot
+// of the list holds, and one shared object out three times. Every count is exact whenever no
+// thread is busy, every object is found when it comes back, and the last one unloads the library.
+TEST(ConcurrentServices, ObjectsGivenBackOnOtherThreadsAreCountedExactly) {
+    const TempDir tree;
+    const fs::path full =
+        tree.path() / ("noltcheck" + std::string(PluginFixtures::librarySuffix()));
+    const fs::path shared =
+        tree.path() / ("noltlohn" + std::string(PluginFixtures::librarySuffix()));
+    fs::copy_file(registryFixture("full"), full);
+    fs::copy_file(registryFixture("shared"), shared);
+    nolt_fixture_reset();
+    NoltErweiterungsManager* const registry = NoltErweiterungsManager::getInstanz(tree.text());
+    ASSERT_NE(registry, nullptr);
+    NOlTServiceErweiterung* newEach = nullptr;
+    NOlTServiceErweiterung* sameEach = nullptr;
+    for (NoltPlugin* const p : registry->getPluginManager().getRegistriertePlugins()) {
+        (p->getName() == "noltcheck" ? newEach : sameEach) = extensionOf(p, 0);
+    }
+    ASSERT_NE(newEach, nullptr);
+    ASSERT_NE(sameEach, nullptr);
+
+    constexpr int kNew = 10;
+    constexpr int kSame = 3;
+    std::vector<nolt::noltplugin::iface::IService*> fromNew;
+    std::vector<nolt::noltplugin::iface::IService*> fromSame;
+    std::thread([&] {
+        for (int i = 0; i < kNew; ++i) {
+            fromNew.push_back(newEach->holeService());
+        }
+        for (int i = 0; i < kSame; ++i) {
+            fromSame.push_back(sameEach->holeService());
+        }
+    }).join();
+    EXPECT_EQ(newEach->getAusgegeben(), kNew);
+    EXPECT_EQ(newEach->getInstanzenAnzahl(), static_cast<std::size_t>(kNew));
+    EXPECT_EQ(newEach->getPlugin()->getUseCount(), kNew);
+    EXPECT_EQ(sameEach->getAusgegeben(), kSame);
+    EXPECT_EQ(sameEach->getInstanzenAnzahl(), 1u);
+    ASSERT_NE(fromSame[0], nullptr);
+    EXPECT_EQ(sameEach->getAusgabeAnzahl(fromSame[0]), kSame);
+    EXPECT_EQ(sameEach->getPlugin()->getUseCount(), kSame);
+
+    // Four threads give them back at once, each its share.
+    constexpr std::size_t kGivers = 4;
+    std::vector<int> unknown(kGivers, 0);
+    std::vector<std::thread> givers;
+    for (std::size_t t = 0; t < kGivers; ++t) {
+        givers.emplace_back([&, t] {
+            const nolt::test::RecordingLogger log(3);
+            for (std::size_t i = t; i < fromNew.size(); i += kGivers) {
+                newEach->release(fromNew[i]);
+            }
+            for (std::size_t i = t; i < fromSame.size(); i += kGivers) {
+                sameEach->release(fromSame[i]);
+            }
+            unknown[t] = static_cast<int>(log.texts(3).size());
+        });
+    }
+    for (std::thread& t : givers) {
+        t.join();
+    }
+    for (std::size_t t = 0; t < kGivers; ++t) {
+        EXPECT_EQ(unknown[t], 0) << "thread " << t;
+    }
+    for (NOlTServiceErweiterung* const e : {newEach, sameEach}) {
+        EXPECT_EQ(e->getAusgegeben(), 0);
+        EXPECT_EQ(e->getInstanzenAnzahl(), 0u);
+        EXPECT_EQ(e->getPlugin()->getUseCount(), 0);
+        EXPECT_EQ(e->getPlugin()->getStatus(), NOLT_PLUGIN_STATUS_ENTLADEN);
+    }
+    EXPECT_FALSE(isLibraryMapped(full));
+    EXPECT_FALSE(isLibraryMapped(shared));
+    EXPECT_EQ(nolt_fixture_calls("full", "created"), kNew);
+    EXPECT_EQ(nolt_fixture_calls("full", "destroyed"), kNew);
+
+    // Given back once more, on yet another thread: unknown, and nothing changes.
+    std::thread([&] {
+        const nolt::test::RecordingLogger log(3);
+        sameEach->release(fromSame[0]);
+        EXPECT_EQ(log.texts(3),
+                  std::vector<std::string>{"Unbekannte Serviceinstanz. Ignoriere sie."});
+    }).join();
+    EXPECT_EQ(sameEach->getPlugin()->getUseCount(), 0);
 
     static const TempDir empty;
     registry->getPluginManager().setPluginSuchPfad(empty.text());

@@ -2,7 +2,9 @@
 // and a new search path asked for by a plugin's initialisation, load function or factory, or by an
 // observer, are refused and change nothing; a held service keeps the plugins; a plugin that uses
 // itself from its load or unload function is neither loaded nor unloaded twice; load and unload
-// functions that throw leave no use and no library behind.
+// functions that throw leave no use and no library behind; a reload from an unload function is
+// refused; a use that the load function keeps when it throws, or that the unload function keeps,
+// keeps the library until it is given back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -340,6 +342,101 @@ TEST_F(ReentrantCalls, AnUnloadFunctionThatThrowsIsReportedAndTheLibraryGoes) {
         EXPECT_FALSE(isLibraryMapped(m_plugin));
         expectPluginsUnchanged();
     }
+}
+
+TEST_F(ReentrantCalls, AReloadFromAnUnloadFunctionIsRefusedAndTheLibraryGoes) {
+    const Variant variant{"unload_reloads", 35};
+    NOlTValidierungsServiceErweiterung* const check = discoverAnew(variant);
+    ASSERT_NE(check, nullptr);
+    IValidierungsService* const service = check->holeService();
+    ASSERT_NE(service, nullptr);
+    m_log.clear();
+    check->release(service);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "unload"), 1);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "registry_set"), 1);
+    EXPECT_EQ(m_log.texts(3), std::vector<std::string>{refusedInUse("reload()", m_plugin)});
+    EXPECT_EQ(check->getPlugin()->getStatus(), NOLT_PLUGIN_STATUS_ENTLADEN);
+    EXPECT_EQ(checkOf(variant), check);
+    expectPluginsUnchanged();
+}
+
+// Takes over the service that the variant's load or unload function kept (the library is loaded
+// while it is kept) and gives it back.
+void giveBack(NoltPlugin& plugin) {
+    using HandOver = void (*)(NOlTValidierungsServiceErweiterung**, IValidierungsService**);
+    void* const symbol = plugin.getSharedLib()->getSymbol("nolt_reentrant_hand_over");
+    ASSERT_NE(symbol, nullptr);
+    NOlTValidierungsServiceErweiterung* extension = nullptr;
+    IValidierungsService* service = nullptr;
+    reinterpret_cast<HandOver>(symbol)(&extension, &service);
+    ASSERT_NE(extension, nullptr);
+    ASSERT_NE(service, nullptr);
+    extension->release(service);
+}
+
+TEST_F(ReentrantCalls, ALoadFunctionThatKeepsAUseAndThrowsLeavesTheLibraryToThatUse) {
+    const Variant variant{"load_keeps_use_and_throws", 33};
+    NOlTValidierungsServiceErweiterung* const check = discoverAnew(variant);
+    ASSERT_NE(check, nullptr);
+    try {
+        check->holeService();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Ladefunktion versagt nach eigener Benutzung");
+    }
+    // The caller's use is given back; the one the load function took stays, and its library.
+    NoltPlugin& plugin = *check->getPlugin();
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "nested_served"), 1);
+    EXPECT_EQ(plugin.getUseCount(), 1);
+    EXPECT_EQ(plugin.getStatus(), NOLT_PLUGIN_STATUS_GELADEN);
+    EXPECT_EQ(check->getAusgegeben(), 1);
+    EXPECT_TRUE(isLibraryMapped(m_plugin));
+    m_log.clear();
+    manager().reload();
+    EXPECT_EQ(m_log.texts(3), std::vector<std::string>{refusedInUse("reload()", m_plugin)});
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "unload"), 0);
+
+    giveBack(plugin);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "load"), 1);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "unload"), 1);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "created"), 1);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "destroyed"), 1);
+    EXPECT_EQ(plugin.getUseCount(), 0);
+    EXPECT_EQ(plugin.getStatus(), NOLT_PLUGIN_STATUS_ENTLADEN);
+    expectPluginsUnchanged();
+}
+
+TEST_F(ReentrantCalls, AnUnloadFunctionThatKeepsAUseKeepsTheLibraryUntilItIsGivenBack) {
+    const Variant variant{"unload_keeps_use", 34};
+    NOlTValidierungsServiceErweiterung* const check = discoverAnew(variant);
+    ASSERT_NE(check, nullptr);
+    IValidierungsService* const service = check->holeService();
+    ASSERT_NE(service, nullptr);
+    m_log.clear();
+    check->release(service);
+    NoltPlugin& plugin = *check->getPlugin();
+    EXPECT_EQ(m_log.texts(3),
+              std::vector<std::string>{"Bibliothek " + canonicalText(m_plugin) +
+                                       " bleibt geladen: die OnUnload-Funktion hat das Plugin "
+                                       "wieder benutzt."});
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "unload"), 1);
+    EXPECT_EQ(plugin.getUseCount(), 1);
+    EXPECT_EQ(plugin.getStatus(), NOLT_PLUGIN_STATUS_GELADEN);
+    EXPECT_TRUE(isLibraryMapped(m_plugin));
+    // Uses meanwhile find the library loaded and call no load function.
+    IValidierungsService* const again = check->holeService();
+    ASSERT_NE(again, nullptr);
+    check->release(again);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "load"), 1);
+
+    // The kept use's release ends the run: the unload function runs again and the library goes.
+    giveBack(plugin);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "unload"), 2);
+    EXPECT_EQ(plugin.getUseCount(), 0);
+    EXPECT_EQ(plugin.getStatus(), NOLT_PLUGIN_STATUS_ENTLADEN);
+    EXPECT_EQ(nolt_fixture_calls(variant.name, "created"),
+              nolt_fixture_calls(variant.name, "destroyed"));
+    expectPluginsUnchanged();
 }
 
 }  // namespace
