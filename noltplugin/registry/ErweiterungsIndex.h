@@ -1,51 +1,61 @@
 // The service entries of the extension registry: for each key (type, year of the period, case
-// type) the extension that holds it. An open-addressing hash table keeps the entries in its slots
-// and one control byte per slot (free, removed, or seven bits of the key's hash) in an array of
-// its own, which a lookup reads eight at a time, so that it compares only the slots that may hold
-// the key. The names of case types without a number are stored lowered, side by side in one
-// buffer, so that names that share long prefixes are compared without chasing pointers. Listings
-// in key order (ErweiterungsSchluessel::Ordnung) are sorted when asked for. Used only by
-// NoltErweiterungsManager; its lookups allocate nothing and may run on many threads at once, its
-// changes are exclusive.
+// type) the extension that holds it, numbered and named case types in one open-addressing table
+// (OpenAddressingTable). A slot holds the extension, the type, the year, the number or where the
+// lowered name lies, its length and whether the extension is of the class its type stands for;
+// the names of case types without a number are stored lowered, side by side in one buffer, so
+// that names that share long prefixes are compared without chasing pointers. Keys are hashed with
+// seeds drawn once per process, through products folded to 64 bits, so that neither a plugin nor
+// a file can choose case types that fall into one group. Listings in key order
+// (ErweiterungsSchluessel::Ordnung) are sorted when asked for. Used only by
+// NoltErweiterungsManager (and its tests); private to the framework. Its lookups allocate nothing
+// and may run on many threads at once, its changes are exclusive.
 #ifndef NOLTPLUGIN_REGISTRY_ERWEITERUNGSINDEX_H
 #define NOLTPLUGIN_REGISTRY_ERWEITERUNGSINDEX_H
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <noltplugin/domain/Unterfallart.h>
 #include <noltplugin/noltplugin_export.h>
+#include <noltplugin/registry/OpenAddressingTable.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
+#include <noltplugin/support/Bits.h>
 
 class NOlTErweiterung;
 
-class ErweiterungsIndex {
+class NOLTPLUGIN_EXPORT ErweiterungsIndex {
   public:
-    // The case type of a key as equality reads it: the number, or the lowered name, with its hash.
-    // Lowers a name once (into itself up to kPuffer bytes, a longer one piece by piece whenever it
-    // is read) and allocates nothing; refers to the case type, which must outlive it.
+    // The seeds of the hash. Each index takes the process's own (drawn from the system's source
+    // of randomness once), or, in tests, those given.
+    struct Saat {
+        std::uint64_t wort[6];
+    };
+    static const Saat& prozessSaat();
+
+    // The case type of a key as equality reads it: the number, or the lowered name, with its hash
+    // under the index's seeds. Lowers a name once (into itself up to kPuffer bytes, a longer one
+    // piece by piece whenever it is read) and allocates nothing; refers to the case type, which
+    // must outlive it, and is good for the index it was made for.
     //
     // Equality is by number when both case types have one and by lowered name otherwise. A
-    // numbered case type and one without a number are never equal, so the hash may take the
-    // number of the one and the name of the other: a case type with a number has a number text
-    // of that value (its decimal text, or the text it was made from), while a name that is a
-    // number text belongs only to the value -99, which stands for none ("-99", "-099", ...), and
-    // lowering changes no byte of a number text.
+    // numbered case type and one without a number are never equal: a case type with a number has
+    // a number text of that value (its decimal text, or the text it was made from), while a name
+    // that is a number text belongs only to the value -99, which stands for none ("-99", "-099",
+    // ...), and lowering changes no byte of a number text.
     class Fall {
       public:
-        explicit Fall(const Unterfallart& unterfallart)
+        Fall(const ErweiterungsIndex& index, const Unterfallart& unterfallart)
             : unterfallart(unterfallart),
               hash(0),
               nummer(static_cast<std::uint32_t>(unterfallart.getNummer())),
               art(0),
               ganz(true) {
             if (nummer == static_cast<std::uint32_t>(Unterfallart::KEINE_NUMMER)) {
-                benenne();
+                benenne(index.saat);
             } else {
-                hash = zahlHash(nummer);
+                hash = nummer;
             }
         }
         Fall(const Fall&) = delete;
@@ -56,9 +66,10 @@ class ErweiterungsIndex {
         static constexpr std::size_t kPuffer = 256;
 
         // Lowers and hashes the name.
-        void benenne();
+        void benenne(const Saat& saat);
 
         const Unterfallart& unterfallart;
+        // The number, or the hash of the lowered name.
         std::uint64_t hash;
         std::uint32_t nummer;
         // kBenannt and the lowered name's length, or 0 for a number.
@@ -92,7 +103,7 @@ class ErweiterungsIndex {
     class Vermerk {
       private:
         friend class ErweiterungsIndex;
-        std::uint32_t pruef;
+        std::uint64_t hash;
         std::int32_t typ;
         std::int32_t jahr;
         std::uint32_t fall;
@@ -101,12 +112,13 @@ class ErweiterungsIndex {
         NOlTErweiterung* erweiterung;
     };
 
-    ErweiterungsIndex() = default;
+    ErweiterungsIndex() : ErweiterungsIndex(prozessSaat()) {}
+    explicit ErweiterungsIndex(const Saat& saat) : saat(saat) {}
     ErweiterungsIndex(const ErweiterungsIndex&) = delete;
     ErweiterungsIndex& operator=(const ErweiterungsIndex&) = delete;
 
-    std::size_t size() const { return anzahl; }
-    bool empty() const { return anzahl == 0; }
+    std::size_t size() const { return tabelle.size(); }
+    bool empty() const { return tabelle.empty(); }
 
     // The entry under the key, else the one under the key with rueckfallJahr; both null if there
     // is none. Allocates nothing.
@@ -123,8 +135,8 @@ class ErweiterungsIndex {
     Vermerk ersetze(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall,
                     NOlTErweiterung* erweiterung, bool passt);
     // Removes the entry under the key if there is one and (unless nurVon is null) it points to
-    // nurVon. Allocates nothing.
-    void entferne(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall,
+    // nurVon; true when it removed one. Allocates nothing.
+    bool entferne(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall,
                   const NOlTErweiterung* nurVon);
 
     // Where the names end, taken before a series of changes; undo() goes back to it.
@@ -136,11 +148,20 @@ class ErweiterungsIndex {
     // things as they are when memory for that is lacking.
     void verdichte() noexcept;
 
-    // The entries in key order, all of them (exported for the tests) or those of one type.
-    NOLTPLUGIN_EXPORT std::vector<Eintrag> geordnet() const;
+    // The entries in key order, all of them or those of one type.
+    std::vector<Eintrag> geordnet() const;
     std::vector<Eintrag> geordnet(tag_erweiterung_typ typ) const;
 
     void leere() noexcept;
+
+    // For the tests: the slots and the slots of removed entries; the bytes the names take and
+    // how many of them belong to no entry; and the groups that a search for the key reads when
+    // the key is not filed.
+    std::size_t plaetze() const { return tabelle.capacity(); }
+    std::size_t entferntePlaetze() const { return tabelle.removedSlots(); }
+    std::size_t namensBytes() const { return namen.size(); }
+    std::size_t freieNamensBytes() const { return namenFrei; }
+    std::size_t suchlaenge(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall) const;
 
   private:
     struct Platz {
@@ -156,73 +177,25 @@ class ErweiterungsIndex {
     static constexpr std::uint32_t kPasst = 0x40000000u;
     // The bits of art that hold the length; a name of kLaenge bytes or more is never filed.
     static constexpr std::uint32_t kLaenge = 0x3FFFFFFFu;
-    static constexpr std::size_t kGruppe = 8;
-    static constexpr std::size_t kNirgends = static_cast<std::size_t>(-1);
-    // Control bytes: a full slot holds seven bits of its key's hash.
-    static constexpr unsigned char kFrei = 0x80;
-    static constexpr unsigned char kEntfernt = 0xFE;
-    static constexpr std::uint64_t kEinsen = 0x0101010101010101ULL;
-    static constexpr std::uint64_t kHoch = 0x8080808080808080ULL;
 
-    // The slots of a group whose control byte may be the tag: every one that is, and now and then
-    // one more full slot (the borrow of the test); never a free or removed one.
-    static std::uint64_t moeglich(const std::uint64_t gruppe, const unsigned char tag) {
-        const std::uint64_t x = gruppe ^ (kEinsen * tag);
-        return (x - kEinsen) & ~x & kHoch;
-    }
-    static std::uint64_t frei(const std::uint64_t gruppe) {
-        return gruppe & ~(gruppe << 6) & kHoch;
-    }
-    static std::uint64_t freiOderEntfernt(const std::uint64_t gruppe) {
-        return gruppe & ~(gruppe << 7) & kHoch;
-    }
-    // The slot within its group of the lowest flagged control byte.
-    static std::size_t erstes(const std::uint64_t maske) {
-        return static_cast<std::size_t>(__builtin_ctzll(maske)) >> 3;
-    }
-
-    // The upper half of a key's hash: its top bits choose the group where the key's search starts,
-    // its low seven bits are the control byte of the key's slot.
-    static std::uint32_t pruefwert(const std::int32_t typ, const std::int32_t jahr,
-                                   const std::uint64_t fallHash) {
+    // The hash of a key from its type, year and the hash of its case type.
+    std::uint64_t schluesselHash(const std::int32_t typ, const std::int32_t jahr,
+                                 const std::uint64_t fallHash) const {
         const std::uint64_t typUndJahr =
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(typ)) << 32) |
             static_cast<std::uint32_t>(jahr);
-        // The top bits of a product depend on every bit of its factors.
-        return static_cast<std::uint32_t>(
-            ((fallHash ^ (typUndJahr * 0xD6E8FEB86659FD93ULL)) * 0xFF51AFD7ED558CCDULL) >> 32);
+        return nolt::util::bits::multiplyFold(typUndJahr ^ saat.wort[4], fallHash ^ saat.wort[5]);
     }
-    static std::uint64_t zahlHash(std::uint32_t nummer) { return nummer * 0x9E3779B97F4A7C15ULL; }
-    std::uint32_t pruefwert(const Platz& platz) const;
-    std::size_t ersteGruppe(const std::uint32_t pruef) const {
-        return static_cast<std::size_t>(pruef >> (35 - bits));
-    }
-    std::uint64_t gruppe(const std::size_t nummer) const {
-        // Byte i of the group is byte i of the word, whatever the machine's byte order.
-        std::uint64_t w = 0;
-        std::memcpy(&w, kontrolle.data() + nummer * kGruppe, sizeof w);
-        return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? w : __builtin_bswap64(w);
-    }
+    std::uint64_t schluesselHash(const Platz& platz) const;
     bool gleicherName(const Platz& platz, const Fall& fall) const;
     // The slot of the key, or npos.
     std::size_t suche(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall) const;
     std::size_t suche(const Vermerk& vermerk) const;
-    // A slot for a new key with this hash: the first free or removed one of its search.
-    std::size_t freierPlatz(std::uint32_t pruef) const;
-    void belege(std::size_t stelle, std::uint32_t pruef, const Platz& platz);
-    // Makes room for one more entry: a table twice as large, or the same size without removed
-    // slots.
-    void wachse();
     void raeume(std::size_t stelle) noexcept;
     std::vector<Eintrag> geordnet(bool alle, tag_erweiterung_typ typ) const;
 
-    std::vector<Platz> plaetze;
-    std::vector<unsigned char> kontrolle;
-    // log2 of plaetze.size() (0 while there are no slots, else at least 4).
-    unsigned bits = 0;
-    std::size_t gruppenMaske = 0;
-    std::size_t anzahl = 0;
-    std::size_t entfernt = 0;
+    Saat saat;
+    OpenAddressingTable<Platz> tabelle;
     // The lowered names, each once per entry, and how many of their bytes belong to no entry.
     std::vector<char> namen;
     std::size_t namenFrei = 0;
@@ -232,25 +205,10 @@ class ErweiterungsIndex {
 
 inline std::size_t ErweiterungsIndex::suche(const tag_erweiterung_typ typ, const std::int32_t jahr,
                                             const Fall& fall) const {
-    if (anzahl == 0) {
-        return kNirgends;
-    }
-    const std::uint32_t pruef = pruefwert(typ, jahr, fall.hash);
-    const auto tag = static_cast<unsigned char>(pruef & 0x7Fu);
-    for (std::size_t g = ersteGruppe(pruef);; g = (g + 1) & gruppenMaske) {
-        const std::uint64_t w = gruppe(g);
-        for (std::uint64_t m = moeglich(w, tag); m != 0; m &= m - 1) {
-            const std::size_t stelle = g * kGruppe + erstes(m);
-            const Platz& platz = plaetze[stelle];
-            if (platz.typ == typ && platz.jahr == jahr && (platz.art & ~kPasst) == fall.art &&
-                (fall.art == 0 ? platz.fall == fall.nummer : gleicherName(platz, fall))) {
-                return stelle;
-            }
-        }
-        if (frei(w) != 0) {
-            return kNirgends;
-        }
-    }
+    return tabelle.find(schluesselHash(typ, jahr, fall.hash), [&](const Platz& platz) {
+        return platz.typ == typ && platz.jahr == jahr && (platz.art & ~kPasst) == fall.art &&
+               (fall.art == 0 ? platz.fall == fall.nummer : gleicherName(platz, fall));
+    });
 }
 
 inline ErweiterungsIndex::Treffer ErweiterungsIndex::finde(const tag_erweiterung_typ typ,
@@ -258,13 +216,14 @@ inline ErweiterungsIndex::Treffer ErweiterungsIndex::finde(const tag_erweiterung
                                                            const Fall& fall,
                                                            const std::int32_t rueckfallJahr) const {
     std::size_t stelle = suche(typ, jahr, fall);
-    if (stelle == kNirgends && jahr != rueckfallJahr) {
+    if (stelle == tabelle.npos && jahr != rueckfallJahr) {
         stelle = suche(typ, rueckfallJahr, fall);
     }
-    if (stelle == kNirgends) {
+    if (stelle == tabelle.npos) {
         return Treffer{nullptr, false};
     }
-    return Treffer{plaetze[stelle].erweiterung, (plaetze[stelle].art & kPasst) != 0};
+    const Platz& platz = tabelle.at(stelle);
+    return Treffer{platz.erweiterung, (platz.art & kPasst) != 0};
 }
 
 #endif
