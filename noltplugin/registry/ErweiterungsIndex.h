@@ -155,13 +155,17 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
     void leere() noexcept;
 
     // For the tests: the slots and the slots of removed entries; the bytes the names take and
-    // how many of them belong to no entry; and the groups that a search for the key reads when
-    // the key is not filed.
+    // how many of them belong to no entry; the groups that a search for the key reads when the
+    // key is not filed; and the key's hash.
     std::size_t plaetze() const { return tabelle.capacity(); }
     std::size_t entferntePlaetze() const { return tabelle.removedSlots(); }
     std::size_t namensBytes() const { return namen.size(); }
     std::size_t freieNamensBytes() const { return namenFrei; }
     std::size_t suchlaenge(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall) const;
+    std::uint64_t hashVon(const tag_erweiterung_typ typ, const std::int32_t jahr,
+                          const Fall& fall) const {
+        return schluesselHash(typ, jahr, fall.hash);
+    }
 
   private:
     struct Platz {
