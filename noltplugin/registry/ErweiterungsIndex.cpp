@@ -80,10 +80,51 @@ class NamensHash {
         return multiplyFold(zustand ^ saat.wort[2], laenge ^ saat.wort[3]);
     }
 
+    // The same for bytes given whole, without copying them: the last block is read in place
+    // with loads that stay within the bytes.
+    static std::uint64_t ganz(const ErweiterungsIndex::Saat& saat, const char* const daten,
+                              const std::size_t laenge) {
+        std::uint64_t zustand = saat.wort[0];
+        std::size_t i = 0;
+        for (; laenge - i >= 16; i += 16) {
+            zustand = block(saat, zustand, loadLittle64(daten + i), loadLittle64(daten + i + 8));
+        }
+        const std::size_t rest = laenge - i;
+        if (rest != 0) {
+            const char* const p = daten + i;
+            std::uint64_t tief = 0;
+            std::uint64_t hoch = 0;
+            // The bytes past the first eight (or four) are the top ones of a load that ends
+            // with the last byte.
+            if (rest >= 8) {
+                tief = loadLittle64(p);
+                hoch = rest > 8 ? loadLittle64(p + rest - 8) >> (8 * (16 - rest)) : 0;
+            } else if (rest >= 4) {
+                tief = loadLittle32(p);
+                if (rest > 4) {
+                    tief |=
+                        static_cast<std::uint64_t>(loadLittle32(p + rest - 4) >> (8 * (8 - rest)))
+                        << 32;
+                }
+            } else {
+                tief = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+                       static_cast<std::uint64_t>(static_cast<unsigned char>(p[rest / 2]))
+                           << (8 * (rest / 2)) |
+                       static_cast<std::uint64_t>(static_cast<unsigned char>(p[rest - 1]))
+                           << (8 * (rest - 1));
+            }
+            zustand = block(saat, zustand, tief, hoch);
+        }
+        return multiplyFold(zustand ^ saat.wort[2], laenge ^ saat.wort[3]);
+    }
+
   private:
+    static std::uint64_t block(const ErweiterungsIndex::Saat& saat, const std::uint64_t zustand,
+                               const std::uint64_t tief, const std::uint64_t hoch) {
+        return multiplyFold(tief ^ saat.wort[1], hoch ^ zustand);
+    }
     void nimm(const char* const sechzehn) {
-        zustand = multiplyFold(loadLittle64(sechzehn) ^ saat.wort[1],
-                               loadLittle64(sechzehn + 8) ^ zustand);
+        zustand = block(saat, zustand, loadLittle64(sechzehn), loadLittle64(sechzehn + 8));
     }
 
     const ErweiterungsIndex::Saat& saat;
@@ -160,20 +201,20 @@ const ErweiterungsIndex::Saat& ErweiterungsIndex::prozessSaat() {
 
 void ErweiterungsIndex::Fall::benenne(const Saat& saat) {
     const std::string& text = unterfallart.getText();
-    NamensHash namensHash(saat);
     std::size_t laenge = 0;
     if (text.size() <= kPuffer) {
         laenge = nolt::util::lowerUtf8(text.data(), text.size(), klein);
-        namensHash.weiter(klein, laenge);
+        hash = NamensHash::ganz(saat, klein, laenge);
     } else {
         ganz = false;
+        NamensHash namensHash(saat);
         inStuecken(text, klein, kPuffer,
                    [&namensHash, &laenge](const char* const stueck, const std::size_t n) {
                        namensHash.weiter(stueck, n);
                        laenge += n;
                    });
+        hash = namensHash.ende();
     }
-    hash = namensHash.ende();
     // A longer name is never filed, so a length that says "longer" finds nothing.
     art = kBenannt | static_cast<std::uint32_t>(std::min<std::size_t>(laenge, kLaenge));
 }
@@ -182,9 +223,8 @@ std::uint64_t ErweiterungsIndex::schluesselHash(const Platz& platz) const {
     if ((platz.art & kBenannt) == 0) {
         return schluesselHash(platz.typ, platz.jahr, platz.fall);
     }
-    NamensHash namensHash(saat);
-    namensHash.weiter(namen.data() + platz.fall, platz.art & kLaenge);
-    return schluesselHash(platz.typ, platz.jahr, namensHash.ende());
+    return schluesselHash(platz.typ, platz.jahr,
+                          NamensHash::ganz(saat, namen.data() + platz.fall, platz.art & kLaenge));
 }
 
 bool ErweiterungsIndex::gleicherName(const Platz& platz, const Fall& fall) const {
@@ -220,6 +260,20 @@ ErweiterungsIndex::Treffer ErweiterungsIndex::finde(const tag_erweiterung_typ ty
     }
     const Platz& platz = tabelle.at(stelle);
     return Treffer{platz.erweiterung, (platz.art & kPasst) != 0};
+}
+
+ErweiterungsIndex::Treffer ErweiterungsIndex::findeNummer(const tag_erweiterung_typ typ,
+                                                          const std::int32_t jahr,
+                                                          const std::int32_t nummer) const {
+    return treffer(sucheNummer(typ, jahr, nummer));
+}
+
+ErweiterungsIndex::Treffer ErweiterungsIndex::findeName(const tag_erweiterung_typ typ,
+                                                        const std::int32_t jahr,
+                                                        const Unterfallart& unterfallart,
+                                                        const std::int32_t rueckfallJahr) const {
+    const Fall fall(*this, unterfallart);
+    return finde(typ, jahr, fall, rueckfallJahr);
 }
 
 std::size_t ErweiterungsIndex::suchlaenge(const tag_erweiterung_typ typ, const std::int32_t jahr,
@@ -262,6 +316,15 @@ ErweiterungsIndex::Vermerk ErweiterungsIndex::fuegeEin(const tag_erweiterung_typ
     vermerk.art = platz.art;
     vermerk.erweiterung = nullptr;
     return vermerk;
+}
+
+void ErweiterungsIndex::reserviere(const std::size_t weitere) noexcept {
+    try {
+        tabelle.reserve(tabelle.size() + weitere,
+                        [this](const Platz& p) { return schluesselHash(p); });
+    } catch (const std::bad_alloc&) {
+        // Filing makes room one by one then, and fails only when that fails.
+    }
 }
 
 ErweiterungsIndex::Vermerk ErweiterungsIndex::ersetze(const tag_erweiterung_typ typ,

@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <noltplugin/domain/Unterfallart.h>
@@ -34,6 +36,15 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
     };
     static const Saat& prozessSaat();
 
+    // The number of a case type, read in place: Unterfallart is standard-layout with the number
+    // as its first field (an order shared with plugins), and getNummer() would be a call through
+    // the procedure linkage table on every lookup.
+    static std::int32_t nummerVon(const Unterfallart& unterfallart) {
+        static_assert(std::is_standard_layout<Unterfallart>::value,
+                      "the number is read through the case type's address");
+        return *reinterpret_cast<const std::int32_t*>(&unterfallart);
+    }
+
     // The case type of a key as equality reads it: the number, or the lowered name, with its hash
     // under the index's seeds. Lowers a name once (into itself up to kPuffer bytes, a longer one
     // piece by piece whenever it is read) and allocates nothing; refers to the case type, which
@@ -44,12 +55,12 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
     // a number text of that value (its decimal text, or the text it was made from), while a name
     // that is a number text belongs only to the value -99, which stands for none ("-99", "-099",
     // ...), and lowering changes no byte of a number text.
-    class Fall {
+    class NOLTPLUGIN_EXPORT Fall {
       public:
         Fall(const ErweiterungsIndex& index, const Unterfallart& unterfallart)
             : unterfallart(unterfallart),
               hash(0),
-              nummer(static_cast<std::uint32_t>(unterfallart.getNummer())),
+              nummer(static_cast<std::uint32_t>(nummerVon(unterfallart))),
               art(0),
               ganz(true) {
             if (nummer == static_cast<std::uint32_t>(Unterfallart::KEINE_NUMMER)) {
@@ -81,8 +92,8 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
 
     // A lookup's answer: the extension, and whether it is of the class its type stands for.
     struct Treffer {
-        NOlTErweiterung* erweiterung;
-        bool passt;
+        NOlTErweiterung* erweiterung = nullptr;
+        bool passt = false;
     };
 
     // A filed entry as a listing shows it.
@@ -126,11 +137,27 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
                   std::int32_t rueckfallJahr) const;
     // The entry under the key; null if there is none.
     Treffer finde(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall) const;
+    // The same as finde(typ, jahr, Fall(*this, unterfallart), rueckfallJahr): inline for a case
+    // type with a number, which needs no Fall, out of line for a name.
+    Treffer finde(const tag_erweiterung_typ typ, const std::int32_t jahr,
+                  const Unterfallart& unterfallart, const std::int32_t rueckfallJahr) const {
+        const std::int32_t nummer = nummerVon(unterfallart);
+        if (nummer == Unterfallart::KEINE_NUMMER) {
+            return findeName(typ, jahr, unterfallart, rueckfallJahr);
+        }
+        const std::size_t stelle = sucheNummer(typ, jahr, nummer);
+        if (stelle != tabelle.npos) {
+            return treffer(stelle);
+        }
+        return jahr != rueckfallJahr ? findeNummer(typ, rueckfallJahr, nummer) : Treffer{};
+    }
 
     // Files the extension under a key that holds none (see finde). Either files it or, failing
     // for lack of memory, throws std::bad_alloc and changes nothing.
     Vermerk fuegeEin(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall,
                      NOlTErweiterung* erweiterung, bool passt);
+    // Makes room for this many more entries at once, as far as memory allows; changes no entry.
+    void reserviere(std::size_t weitere) noexcept;
     // Points the entry filed under the key to another extension.
     Vermerk ersetze(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall,
                     NOlTErweiterung* erweiterung, bool passt);
@@ -182,6 +209,20 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
     // The bits of art that hold the length; a name of kLaenge bytes or more is never filed.
     static constexpr std::uint32_t kLaenge = 0x3FFFFFFFu;
 
+    // Two 32-bit fields as one word, in the order they lie in a slot.
+    static std::uint64_t paar(const std::int32_t erstes, const std::uint32_t zweites) {
+        const std::uint32_t teile[2] = {static_cast<std::uint32_t>(erstes), zweites};
+        std::uint64_t wort = 0;
+        std::memcpy(&wort, teile, sizeof wort);
+        return wort;
+    }
+    // The slot's word of two fields from offset on.
+    static std::uint64_t paarAb(const Platz& platz, const std::size_t offset) {
+        std::uint64_t wort = 0;
+        std::memcpy(&wort, reinterpret_cast<const unsigned char*>(&platz) + offset, sizeof wort);
+        return wort;
+    }
+
     // The hash of a key from its type, year and the hash of its case type.
     std::uint64_t schluesselHash(const std::int32_t typ, const std::int32_t jahr,
                                  const std::uint64_t fallHash) const {
@@ -192,6 +233,31 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
     }
     std::uint64_t schluesselHash(const Platz& platz) const;
     bool gleicherName(const Platz& platz, const Fall& fall) const;
+    Treffer treffer(const std::size_t stelle) const {
+        if (stelle == tabelle.npos) {
+            return Treffer{nullptr, false};
+        }
+        const Platz& platz = tabelle.at(stelle);
+        return Treffer{platz.erweiterung, (platz.art & kPasst) != 0};
+    }
+    // The slot of a numbered key, or npos.
+    std::size_t sucheNummer(const tag_erweiterung_typ typ, const std::int32_t jahr,
+                            const std::int32_t nummer) const {
+        const std::uint64_t typUndJahr = paar(typ, static_cast<std::uint32_t>(jahr));
+        const std::uint64_t fallUndArt = paar(nummer, 0);
+        const std::uint64_t maske = ~paar(0, kPasst);
+        return tabelle.find(schluesselHash(typ, jahr, static_cast<std::uint32_t>(nummer)),
+                            [=](const Platz& platz) {
+                                return paarAb(platz, offsetof(Platz, typ)) == typUndJahr &&
+                                       (paarAb(platz, offsetof(Platz, fall)) & maske) == fallUndArt;
+                            });
+    }
+    // Out of line: the fallback of a numbered lookup, and every named one.
+    [[gnu::noinline]] Treffer findeNummer(tag_erweiterung_typ typ, std::int32_t jahr,
+                                          std::int32_t nummer) const;
+    [[gnu::noinline]] Treffer findeName(tag_erweiterung_typ typ, std::int32_t jahr,
+                                        const Unterfallart& unterfallart,
+                                        std::int32_t rueckfallJahr) const;
     // The slot of the key, or npos.
     std::size_t suche(tag_erweiterung_typ typ, std::int32_t jahr, const Fall& fall) const;
     std::size_t suche(const Vermerk& vermerk) const;
@@ -209,9 +275,21 @@ class NOLTPLUGIN_EXPORT ErweiterungsIndex {
 
 inline std::size_t ErweiterungsIndex::suche(const tag_erweiterung_typ typ, const std::int32_t jahr,
                                             const Fall& fall) const {
+    // Type and year, then the number (or the name's place, not compared) and the kind with the
+    // name's length, each pair as one word.
+    static_assert(std::is_standard_layout<Platz>::value &&
+                      offsetof(Platz, jahr) == offsetof(Platz, typ) + 4 &&
+                      offsetof(Platz, art) == offsetof(Platz, fall) + 4,
+                  "pairs of a slot's fields are read as one word");
+    const std::uint64_t typUndJahr = paar(typ, static_cast<std::uint32_t>(jahr));
+    const bool benannt = fall.art != 0;
+    const std::uint64_t fallUndArt =
+        benannt ? paar(0, fall.art) : paar(static_cast<std::int32_t>(fall.nummer), 0);
+    const std::uint64_t maske = ~paar(benannt ? -1 : 0, kPasst);
     return tabelle.find(schluesselHash(typ, jahr, fall.hash), [&](const Platz& platz) {
-        return platz.typ == typ && platz.jahr == jahr && (platz.art & ~kPasst) == fall.art &&
-               (fall.art == 0 ? platz.fall == fall.nummer : gleicherName(platz, fall));
+        return paarAb(platz, offsetof(Platz, typ)) == typUndJahr &&
+               (paarAb(platz, offsetof(Platz, fall)) & maske) == fallUndArt &&
+               (!benannt || gleicherName(platz, fall));
     });
 }
 
@@ -223,11 +301,7 @@ inline ErweiterungsIndex::Treffer ErweiterungsIndex::finde(const tag_erweiterung
     if (stelle == tabelle.npos && jahr != rueckfallJahr) {
         stelle = suche(typ, rueckfallJahr, fall);
     }
-    if (stelle == tabelle.npos) {
-        return Treffer{nullptr, false};
-    }
-    const Platz& platz = tabelle.at(stelle);
-    return Treffer{platz.erweiterung, (platz.art & kPasst) != 0};
+    return treffer(stelle);
 }
 
 #endif

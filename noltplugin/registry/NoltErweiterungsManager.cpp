@@ -248,13 +248,28 @@ bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
                                   b.getVeranlagungszeitraum().getJahr()) < 0;
 }
 
+inline ErweiterungsIndex& NoltErweiterungsManager::erweiterungen() {
+    return *std::launder(reinterpret_cast<ErweiterungsIndex*>(erweiterungsSpeicher));
+}
+
+inline const ErweiterungsIndex& NoltErweiterungsManager::erweiterungen() const {
+    return *std::launder(reinterpret_cast<const ErweiterungsIndex*>(erweiterungsSpeicher));
+}
+
 NoltErweiterungsManager::NoltErweiterungsManager(const std::string* const suchPfad)
-    : erweiterungen(std::make_unique<ErweiterungsIndex>()),
-      pluginManager(nullptr),
-      zurueckgenommen(nullptr),
-      testSpeichermangelNachEintraegen(-1) {
-    pluginManager =
-        suchPfad != nullptr ? new NOlTPluginManager(this, *suchPfad) : new NOlTPluginManager(this);
+    : pluginManager(nullptr), zurueckgenommen(nullptr), testSpeichermangelNachEintraegen(-1) {
+    static_assert(sizeof(ErweiterungsIndex) <= sizeof erweiterungsSpeicher &&
+                      alignof(ErweiterungsIndex) <= alignof(std::uint64_t),
+                  "the registry keeps its index in erweiterungsSpeicher");
+    new (erweiterungsSpeicher) ErweiterungsIndex();
+    try {
+        pluginManager = suchPfad != nullptr ? new NOlTPluginManager(this, *suchPfad)
+                                            : new NOlTPluginManager(this);
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        erweiterungen().~ErweiterungsIndex();
+        throw;
+    }
 }
 
 NoltErweiterungsManager::~NoltErweiterungsManager() {
@@ -267,12 +282,12 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
         delete pluginManager;
         pluginManager = nullptr;
     }
-    if (!erweiterungen->empty()) {
+    if (!erweiterungen().empty()) {
         nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG,
                                     "Noch Erweiterungen durch NoltPluginV1 registriert. "
                                     "Speicherloch möglich!");
     }
-    erweiterungen->leere();
+    erweiterungen().~ErweiterungsIndex();
 }
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
@@ -333,7 +348,7 @@ class NoltErweiterungsManager::Ablage {
                                const bool passt, const ErweiterungsIndex::Fall& fall,
                                const Unterfallart& unterfallart,
                                const Veranlagungszeitraum& zeitraum, Protokoll& protokoll) {
-        ErweiterungsIndex& erweiterungen = *registry.erweiterungen;
+        ErweiterungsIndex& erweiterungen = registry.erweiterungen();
         const tag_erweiterung_typ typ = erweiterung->getTyp();
         const std::int32_t jahr = zeitraum.getJahr();
         NOlTErweiterung* const vorhanden = erweiterungen.finde(typ, jahr, fall).erweiterung;
@@ -387,10 +402,22 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
         return;
     }
     // Before the protocol's mark: nothing that it records may move.
-    erweiterungen->verdichte();
+    erweiterungen().verdichte();
     Protokoll protokoll;
-    protokoll.namensMarke = erweiterungen->namensMarke();
+    protokoll.namensMarke = erweiterungen().namensMarke();
     try {
+        // Room for every key the coverage claims, at most, so that the table is not rebuilt
+        // again and again while a large plugin is filed.
+        std::size_t ansprueche = 0;
+        for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
+            if (const auto* const mitAbdeckung =
+                    dynamic_cast<NOlTUaVzServiceErweiterung*>(erweiterung)) {
+                for (const auto& eintrag : mitAbdeckung->getVeranlagungszeitraumUnterfallartMap()) {
+                    ansprueche += eintrag.second.size();
+                }
+            }
+        }
+        erweiterungen().reserviere(ansprueche);
         for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
             if (erweiterung == nullptr) {
                 continue;
@@ -414,7 +441,7 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
         for (auto it = protokoll.verarbeitung.rbegin(); it != protokoll.verarbeitung.rend(); ++it) {
             verarbeitungsinformationen.erase(*it);
         }
-        erweiterungen->undo(protokoll.service, protokoll.namensMarke);
+        erweiterungen().undo(protokoll.service, protokoll.namensMarke);
         zurueckgenommen = plugin;
         throw;
     }
@@ -469,7 +496,7 @@ void NoltErweiterungsManager::registriereService(NOlTUaVzServiceErweiterung* erw
                                 }
                                 return jahre.str();
                             });
-        const ErweiterungsIndex::Fall fall(*erweiterungen, unterfallart);
+        const ErweiterungsIndex::Fall fall(erweiterungen(), unterfallart);
         for (const Veranlagungszeitraum& zeitraum : zeitraeume) {
             Ablage::fileSchluessel(*this, erweiterung, passt, fall, unterfallart, zeitraum,
                                    protokoll);
@@ -557,9 +584,9 @@ void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene)
                        dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung)) {
             const tag_erweiterung_typ typ = erweiterung->getTyp();
             for (const auto& eintrag : mitAbdeckung->getVeranlagungszeitraumUnterfallartMap()) {
-                const ErweiterungsIndex::Fall fall(*erweiterungen, eintrag.first);
+                const ErweiterungsIndex::Fall fall(erweiterungen(), eintrag.first);
                 for (const Veranlagungszeitraum& zeitraum : eintrag.second) {
-                    const bool entfernt = erweiterungen->entferne(
+                    const bool entfernt = erweiterungen().entferne(
                         typ, zeitraum.getJahr(), fall, nurEigene ? erweiterung : nullptr);
                     if (streit == nullptr || streit->empty()) {
                         continue;
@@ -593,13 +620,12 @@ void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene)
 
 namespace {
 
-// The entry for the case type and the period's year, else for the not-set period.
-ErweiterungsIndex::Treffer findeEintrag(const ErweiterungsIndex& erweiterungen,
-                                        const tag_erweiterung_typ typ,
-                                        const Unterfallart& unterfallart,
-                                        const Veranlagungszeitraum& zeitraum) {
-    const ErweiterungsIndex::Fall fall(erweiterungen, unterfallart);
-    return erweiterungen.finde(typ, zeitraum.getJahr(), fall, VZ_NICHT_GESETZT.getJahr());
+// The entry for the case type and the period's year, else for the not-set period. Inline in each
+// lookup, which spares it a call.
+[[gnu::always_inline]] inline ErweiterungsIndex::Treffer findeEintrag(
+    const ErweiterungsIndex& erweiterungen, const tag_erweiterung_typ typ,
+    const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) {
+    return erweiterungen.finde(typ, zeitraum.getJahr(), unterfallart, VZ_NICHT_GESETZT.getJahr());
 }
 
 }  // namespace
@@ -608,8 +634,8 @@ template <typename Erweiterung, std::int32_t Typ>
 Erweiterung* NoltErweiterungsManager::findeServiceErweiterung(
     const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const {
     // An entry of the type holds an extension of this class exactly when it fits its type.
-    const ErweiterungsIndex::Treffer treffer =
-        findeEintrag(*erweiterungen, static_cast<tag_erweiterung_typ>(Typ), unterfallart, zeitraum);
+    const ErweiterungsIndex::Treffer treffer = findeEintrag(
+        erweiterungen(), static_cast<tag_erweiterung_typ>(Typ), unterfallart, zeitraum);
     return treffer.passt ? static_cast<Erweiterung*>(treffer.erweiterung) : nullptr;
 }
 
@@ -623,7 +649,7 @@ NoltErweiterungsManager::findeServiceErweiterung<NOlTFeldInfoDatenServiceErweite
 NOlTDruckvorlagenServiceErweiterung* NoltErweiterungsManager::findeDruckvorlagenServiceErweiterung(
     const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const {
     const ErweiterungsIndex::Treffer treffer = findeEintrag(
-        *erweiterungen, NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG, unterfallart, zeitraum);
+        erweiterungen(), NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG, unterfallart, zeitraum);
     return treffer.passt ? static_cast<NOlTDruckvorlagenServiceErweiterung*>(treffer.erweiterung)
                          : nullptr;
 }
@@ -649,7 +675,7 @@ bool NoltErweiterungsManager::istUnterfallartUndJahrUnterstuetzt(
     const Veranlagungszeitraum& zeitraum) const {
     const auto trace =
         nolt::util::TraceScope::open("NoltErweiterungsManager::istUnterfallartUndJahrUnterstuetzt");
-    return findeEintrag(*erweiterungen, typ, unterfallart, zeitraum).erweiterung != nullptr;
+    return findeEintrag(erweiterungen(), typ, unterfallart, zeitraum).erweiterung != nullptr;
 }
 
 std::vector<NOlTDruckvorlagenServiceErweiterung*>
@@ -658,7 +684,7 @@ NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen() cons
         "NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen");
     std::vector<NOlTDruckvorlagenServiceErweiterung*> ergebnis;
     for (const ErweiterungsIndex::Eintrag& eintrag :
-         erweiterungen->geordnet(NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG)) {
+         erweiterungen().geordnet(NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG)) {
         if (eintrag.passt) {
             ergebnis.push_back(
                 static_cast<NOlTDruckvorlagenServiceErweiterung*>(eintrag.erweiterung));
@@ -699,10 +725,10 @@ std::vector<Schluesselverlust> NoltErweiterungsManager::getSchluesselverluste() 
     streit->fuerJedenDienst([this, &ergebnis](
                                 const ErweiterungsSchluessel& schluessel,
                                 const std::vector<Schluesselstreit::Verlust>& verluste) {
-        const ErweiterungsIndex::Fall fall(*erweiterungen, schluessel.getUnterfallart());
+        const ErweiterungsIndex::Fall fall(erweiterungen(), schluessel.getUnterfallart());
         NOlTErweiterung* const inhaber =
-            erweiterungen
-                ->finde(schluessel.getTyp(), schluessel.getVeranlagungszeitraum().getJahr(), fall)
+            erweiterungen()
+                .finde(schluessel.getTyp(), schluessel.getVeranlagungszeitraum().getJahr(), fall)
                 .erweiterung;
         for (const Schluesselstreit::Verlust& verlust : verluste) {
             // A loser of an earlier holder lost to the one that took the key from it with a

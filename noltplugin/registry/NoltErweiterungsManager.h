@@ -14,6 +14,7 @@
 #ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 #define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -153,6 +154,8 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     void registriereService(NOlTUaVzServiceErweiterung* erweiterung, Protokoll& protokoll);
     // The records of contested keys, made on the first contest.
     Schluesselstreit& streitFuerVermerk();
+    ErweiterungsIndex& erweiterungen();
+    const ErweiterungsIndex& erweiterungen() const;
     // Raises (+1) or lowers (-1) the two counts of the key; records the change when a protocol
     // is given.
     void zaehle(const Verarbeitungsinformationsschluessel& schluessel, std::int32_t schritt,
@@ -162,8 +165,10 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     void testPruefeSpeichermangel();
 
     // The service entries: one open-addressing table of numbered and named case types
-    // (registry/ErweiterungsIndex.h, not installed). Never null.
-    std::unique_ptr<ErweiterungsIndex> erweiterungen;
+    // (registry/ErweiterungsIndex.h, not installed), built in place in erweiterungsSpeicher by the
+    // constructor rather than behind a pointer, which spares every lookup a dependent load.
+    static constexpr std::size_t kErweiterungsWorte = 24;
+    std::uint64_t erweiterungsSpeicher[kErweiterungsWorte];
     VerarbeitungsinformationsMap verarbeitungsinformationen;
     std::map<std::string, std::int32_t> verfahrenAnzahl;
     std::map<std::pair<std::string, std::string>, std::int32_t> verfahrenDatenartAnzahl;

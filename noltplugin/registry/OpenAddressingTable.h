@@ -1,6 +1,7 @@
 // The machinery of an open-addressing hash table: slots of a trivially copyable type in one array,
 // one control byte per slot in another (free, removed, or seven bits of the slot's hash), searched
-// eight control bytes at a time, so that a lookup tests only the slots that may hold its key. The
+// eight control bytes at a time (in an SSE2 register where the target has one, else in a word), so
+// that a lookup tests only the slots that may hold its key. The
 // keys are the user's: a lookup passes the key's hash and a test of a slot; an insertion passes
 // the hash, the slot, and a way to hash any slot again when the table is rebuilt. A search starts
 // at the group that the hash's top bits choose and goes on group by group until the key is found
@@ -20,7 +21,80 @@
 
 #include <noltplugin/support/Bits.h>
 
-template <typename Slot>
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#endif
+
+namespace open_addressing {
+
+// Control bytes: a filled slot holds seven bits of its key's hash.
+constexpr unsigned char kFree = 0x80;
+constexpr unsigned char kRemoved = 0xFE;
+
+// The eight control bytes of a group as a word, on every machine: byte i is slot i's. A mask has
+// the high bit of byte i for slot i.
+struct WordGroups {
+    using Group = std::uint64_t;
+    using Tag = std::uint64_t;
+    using Mask = std::uint64_t;
+    static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+
+    static Tag tagOf(const unsigned char tag) { return kOnes * tag; }
+    static Group load(const unsigned char* const bytes) {
+        return nolt::util::bits::loadLittle64(bytes);
+    }
+    // Every byte that is the tag, and now and then one more filled slot (a borrow of the
+    // subtraction); never a free or removed one.
+    static Mask matchTag(const Group word, const Tag wanted) {
+        const std::uint64_t x = word ^ wanted;
+        return (x - kOnes) & ~x & kHigh;
+    }
+    // Free (0x80) has bit 1 clear, removed (0xFE) has it set; filled bytes have bit 7 clear.
+    static Mask freeIn(const Group word) { return word & ~(word << 6) & kHigh; }
+    // Both have bit 0 clear.
+    static Mask freeOrRemovedIn(const Group word) { return word & ~(word << 7) & kHigh; }
+    static std::size_t firstFlagged(const Mask mask) {
+        return static_cast<std::size_t>(nolt::util::bits::countrZero(mask)) >> 3;
+    }
+};
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// The same in the low half of an SSE2 register, where the target has SSE2 (every x86-64 build,
+// and the 32-bit Windows build): exact matches in fewer steps. A mask has bit i for slot i.
+struct VectorGroups {
+    using Group = __m128i;
+    using Tag = __m128i;
+    using Mask = unsigned;
+
+    static Tag tagOf(const unsigned char tag) { return _mm_set1_epi8(static_cast<char>(tag)); }
+    static Group load(const unsigned char* const bytes) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    }
+    // The upper half is zero, which would match a tag of zero.
+    static Mask matchTag(const Group word, const Tag wanted) {
+        return static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, wanted))) & 0xFFu;
+    }
+    static Mask freeIn(const Group word) {
+        return static_cast<Mask>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(word, _mm_set1_epi8(static_cast<char>(kFree)))));
+    }
+    // Free and removed bytes have their high bit set, filled ones not.
+    static Mask freeOrRemovedIn(const Group word) {
+        return static_cast<Mask>(_mm_movemask_epi8(word));
+    }
+    static std::size_t firstFlagged(const Mask mask) {
+        return static_cast<std::size_t>(nolt::util::bits::countrZero(mask));
+    }
+};
+using NativeGroups = VectorGroups;
+#else
+using NativeGroups = WordGroups;
+#endif
+
+}  // namespace open_addressing
+
+template <typename Slot, typename Groups = open_addressing::NativeGroups>
 class OpenAddressingTable {
     static_assert(std::is_trivially_copyable<Slot>::value, "slots are copied as bytes");
 
@@ -42,13 +116,11 @@ class OpenAddressingTable {
     // The slot of the key with this hash for which matches(slot) is true, or npos.
     template <typename Matches>
     std::size_t find(const std::uint64_t hash, const Matches& matches) const {
-        if (count == 0) {
-            return npos;
-        }
-        const unsigned char wanted = tag(hash);
+        // An empty table searches two free groups of its own.
+        const typename Groups::Tag wanted = tagOf(hash);
         for (std::size_t g = homeGroup(hash);; g = (g + 1) & groupMask) {
-            const std::uint64_t word = group(g);
-            for (std::uint64_t m = matchTag(word, wanted); m != 0; m &= m - 1) {
+            const typename Groups::Group word = group(g);
+            for (typename Groups::Mask m = matchTag(word, wanted); m != 0; m &= m - 1) {
                 const std::size_t index = g * kGroup + firstFlagged(m);
                 if (matches(slots[index])) {
                     return index;
@@ -69,6 +141,20 @@ class OpenAddressingTable {
             rebuild(hashOf);
         }
         return place(hash, slot);
+    }
+
+    // Makes room for keys live slots in all, so that filing that many rebuilds the table no
+    // more: a table as large as filing them one by one would end with, without removed slots.
+    // Either that, or std::bad_alloc and the table as it was.
+    template <typename HashOf>
+    void reserve(const std::size_t keys, const HashOf& hashOf) {
+        unsigned wanted = bits == 0 ? kMinBits : bits;
+        while (wanted < sizeof(std::size_t) * 8 - 1 && keys * 8 > (std::size_t{1} << wanted) * 7) {
+            ++wanted;
+        }
+        if (wanted > bits) {
+            rebuildAt(wanted, hashOf);
+        }
     }
 
     // Empties the slot; the table's memory is released with its last slot.
@@ -95,7 +181,9 @@ class OpenAddressingTable {
     void clear() noexcept {
         std::vector<Slot>().swap(slots);
         std::vector<unsigned char>().swap(control);
+        controlBytes = kNoGroups;
         bits = 0;
+        shift = 63;
         groupMask = 0;
         count = 0;
         removed = 0;
@@ -114,41 +202,37 @@ class OpenAddressingTable {
     }
 
   private:
-    static constexpr unsigned char kFree = 0x80;
-    static constexpr unsigned char kRemoved = 0xFE;
-    static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    static constexpr unsigned char kFree = open_addressing::kFree;
+    static constexpr unsigned char kRemoved = open_addressing::kRemoved;
 
     static unsigned char tag(const std::uint64_t hash) {
         return static_cast<unsigned char>(hash & 0x7Fu);
     }
-    // The high bit of each byte of the group that may be the tag: every one that is, and now and
-    // then one more filled slot (a borrow of the subtraction); never a free or removed one.
-    static std::uint64_t matchTag(const std::uint64_t word, const unsigned char wanted) {
-        const std::uint64_t x = word ^ (kOnes * wanted);
-        return (x - kOnes) & ~x & kHigh;
+    typename Groups::Group group(const std::size_t g) const {
+        return Groups::load(controlBytes + g * kGroup);
     }
-    // Free (0x80) has bit 1 clear, removed (0xFE) has it set; filled bytes have bit 7 clear.
-    static std::uint64_t freeIn(const std::uint64_t word) { return word & ~(word << 6) & kHigh; }
-    // Both have bit 0 clear.
-    static std::uint64_t freeOrRemovedIn(const std::uint64_t word) {
-        return word & ~(word << 7) & kHigh;
+    static typename Groups::Tag tagOf(const std::uint64_t hash) { return Groups::tagOf(tag(hash)); }
+    static std::size_t firstFlagged(const typename Groups::Mask mask) {
+        return Groups::firstFlagged(mask);
     }
-    static std::size_t firstFlagged(const std::uint64_t mask) {
-        return static_cast<std::size_t>(nolt::util::bits::countrZero(mask)) >> 3;
+    static typename Groups::Mask matchTag(const typename Groups::Group word,
+                                          const typename Groups::Tag wanted) {
+        return Groups::matchTag(word, wanted);
+    }
+    static typename Groups::Mask freeIn(const typename Groups::Group word) {
+        return Groups::freeIn(word);
+    }
+    static typename Groups::Mask freeOrRemovedIn(const typename Groups::Group word) {
+        return Groups::freeOrRemovedIn(word);
     }
 
     std::size_t homeGroup(const std::uint64_t hash) const {
-        return static_cast<std::size_t>(hash >> (64 - (bits - 3)));
-    }
-    // Byte i of the word is the control byte of slot i of the group.
-    std::uint64_t group(const std::size_t g) const {
-        return nolt::util::bits::loadLittle64(control.data() + g * kGroup);
+        return static_cast<std::size_t>(hash >> shift);
     }
 
     std::size_t place(const std::uint64_t hash, const Slot& slot) {
         for (std::size_t g = homeGroup(hash);; g = (g + 1) & groupMask) {
-            const std::uint64_t m = freeOrRemovedIn(group(g));
+            const typename Groups::Mask m = freeOrRemovedIn(group(g));
             if (m != 0) {
                 const std::size_t index = g * kGroup + firstFlagged(m);
                 if (control[index] == kRemoved) {
@@ -170,6 +254,11 @@ class OpenAddressingTable {
         if (bits != 0 && (count + 1) * 16 > capacity() * 7) {
             ++newBits;
         }
+        rebuildAt(newBits, hashOf);
+    }
+
+    template <typename HashOf>
+    void rebuildAt(const unsigned newBits, const HashOf& hashOf) {
         if (newBits >= sizeof(std::size_t) * 8 - 1 ||
             (std::size_t{1} << newBits) > std::vector<Slot>().max_size()) {
             throw std::bad_alloc();
@@ -179,7 +268,9 @@ class OpenAddressingTable {
         // Nothing below fails.
         oldSlots.swap(slots);
         oldControl.swap(control);
+        controlBytes = control.data();
         bits = newBits;
+        shift = 64 - (newBits - 3);
         groupMask = capacity() / kGroup - 1;
         count = 0;
         removed = 0;
@@ -190,10 +281,19 @@ class OpenAddressingTable {
         }
     }
 
+    // What an empty table searches: two groups, as the shift of an empty table reaches either.
+    static constexpr unsigned char kNoGroups[2 * kGroup] = {
+        kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree,
+        kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree};
+
     std::vector<Slot> slots;
     std::vector<unsigned char> control;
+    // control's bytes, or kNoGroups while there are no slots.
+    const unsigned char* controlBytes = kNoGroups;
     // log2 of the capacity (0 while there are no slots, else at least kMinBits).
     unsigned bits = 0;
+    // The hash's bits below those that choose the group.
+    unsigned shift = 63;
     std::size_t groupMask = 0;
     std::size_t count = 0;
     std::size_t removed = 0;

@@ -1,6 +1,7 @@
 // The open-addressing table machinery on its own, with keys and hashes the tests choose: growth
 // and its load, churn of insertions and removals, removed slots and the rebuild that drops them,
-// keys that share a group or a whole hash, and a rebuild that runs out of memory.
+// keys that share a group or a whole hash, and a rebuild that runs out of memory. Every test runs
+// with the groups read as words and, where the build has SSE2, in vector registers.
 #include <noltplugin/registry/OpenAddressingTable.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,16 @@ struct Slot {
     std::uint64_t value;
 };
 
-using Table = OpenAddressingTable<Slot>;
+template <typename Groups>
+class OpenAddressingTableTest : public ::testing::Test {};
+
+using GroupKinds = ::testing::Types<open_addressing::WordGroups
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+                                    ,
+                                    open_addressing::VectorGroups
+#endif
+                                    >;
+TYPED_TEST_SUITE(OpenAddressingTableTest, GroupKinds);
 
 std::uint64_t mixed(std::uint64_t x) {
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -30,6 +40,7 @@ std::uint64_t mixed(std::uint64_t x) {
 }
 
 // The tests' own choice of hash for each key; the table takes it as given.
+template <typename Table>
 class Keys {
   public:
     explicit Keys(std::uint64_t (*hash)(std::uint64_t) = mixed) : hash(hash) {}
@@ -55,7 +66,8 @@ class Keys {
 };
 
 // Every key of the set is found with its value, and nothing else of the range is.
-void expectHolds(const Table& table, const Keys& keys, const std::set<std::uint64_t>& held,
+template <typename Table>
+void expectHolds(const Table& table, const Keys<Table>& keys, const std::set<std::uint64_t>& held,
                  const std::uint64_t range) {
     ASSERT_EQ(table.size(), held.size());
     for (std::uint64_t key = 0; key < range; ++key) {
@@ -72,7 +84,8 @@ void expectHolds(const Table& table, const Keys& keys, const std::set<std::uint6
 
 }  // namespace
 
-TEST(OpenAddressingTable, GrowsToThePowerOfTwoThatHoldsTheKeysAtSevenEighths) {
+TYPED_TEST(OpenAddressingTableTest, GrowsToThePowerOfTwoThatHoldsTheKeysAtSevenEighths) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
     // Filed one by one, the table ends as small as a table reserved for the keys would be.
     const struct {
         std::size_t keys;
@@ -81,7 +94,7 @@ TEST(OpenAddressingTable, GrowsToThePowerOfTwoThatHoldsTheKeysAtSevenEighths) {
                  {1000, 2048}, {14336, 16384}, {14337, 32768}, {100000, 131072}};
     for (const auto& c : cases) {
         Table table;
-        const Keys keys;
+        const Keys<Table> keys;
         std::set<std::uint64_t> held;
         for (std::uint64_t key = 0; key < c.keys; ++key) {
             keys.insert(table, key);
@@ -95,11 +108,39 @@ TEST(OpenAddressingTable, GrowsToThePowerOfTwoThatHoldsTheKeysAtSevenEighths) {
     }
 }
 
-TEST(OpenAddressingTable, ChurnKeepsTheSizeAndFindsEveryLiveKey) {
+TYPED_TEST(OpenAddressingTableTest, ReservedRoomIsWhatFilingOneByOneEndsWith) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
+    for (const std::size_t keys : {1u, 14u, 15u, 1000u, 14336u, 14337u}) {
+        Table table;
+        const Keys<Table> filer;
+        table.reserve(keys, [](const Slot& slot) { return mixed(slot.key); });
+        const std::size_t reserved = table.capacity();
+        std::set<std::uint64_t> held;
+        for (std::uint64_t key = 0; key < keys; ++key) {
+            filer.insert(table, key);
+            held.insert(key);
+        }
+        EXPECT_EQ(table.capacity(), reserved) << keys;
+        Table oneByOne;
+        for (std::uint64_t key = 0; key < keys; ++key) {
+            filer.insert(oneByOne, key);
+        }
+        EXPECT_EQ(oneByOne.capacity(), reserved) << keys;
+        // Reserving what is there already changes nothing.
+        table.reserve(keys, [](const Slot& slot) { return mixed(slot.key); });
+        EXPECT_EQ(table.capacity(), reserved);
+        if (keys <= 1000) {
+            expectHolds(table, filer, held, keys + 10);
+        }
+    }
+}
+
+TYPED_TEST(OpenAddressingTableTest, ChurnKeepsTheSizeAndFindsEveryLiveKey) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
     // A thousand live keys, a hundred thousand insertions and removals at random: the table
     // neither grows without end nor loses a key, and removed slots stay below the load.
     Table table;
-    const Keys keys;
+    const Keys<Table> keys;
     std::set<std::uint64_t> held;
     std::mt19937_64 random(7);
     const std::uint64_t range = 4000;
@@ -128,9 +169,10 @@ std::uint64_t twoRegions(const std::uint64_t key) {
 
 }  // namespace
 
-TEST(OpenAddressingTable, RemovedSlotsAreDroppedByARebuildAtTheSameSize) {
+TYPED_TEST(OpenAddressingTableTest, RemovedSlotsAreDroppedByARebuildAtTheSameSize) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
     Table table;
-    const Keys keys(twoRegions);
+    const Keys<Table> keys(twoRegions);
     std::set<std::uint64_t> held;
     // The keys fill the groups from the first one on, each group full before the next.
     for (std::uint64_t key = 0; key < 1500; ++key) {
@@ -170,9 +212,10 @@ std::uint64_t oneHash(std::uint64_t) { return 0x2A2A2A2A2A2A2A2AULL; }
 
 }  // namespace
 
-TEST(OpenAddressingTable, KeysOfOneGroupAndTagSpillIntoTheNextGroupAndStayFound) {
+TYPED_TEST(OpenAddressingTableTest, KeysOfOneGroupAndTagSpillIntoTheNextGroupAndStayFound) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
     Table table;
-    const Keys keys(firstGroup);
+    const Keys<Table> keys(firstGroup);
     std::set<std::uint64_t> held;
     for (std::uint64_t key = 0; key < 10; ++key) {
         keys.insert(table, key);
@@ -211,11 +254,12 @@ TEST(OpenAddressingTable, KeysOfOneGroupAndTagSpillIntoTheNextGroupAndStayFound)
     expectHolds(table, keys, held, 100);
 }
 
-TEST(OpenAddressingTable, KeysOfOneHashAreAllFoundButEverySearchReadsTheirGroups) {
+TYPED_TEST(OpenAddressingTableTest, KeysOfOneHashAreAllFoundButEverySearchReadsTheirGroups) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
     // The table relies on the hash to spread keys: with one hash for all, it still answers
     // right, and a search reads every group the keys fill.
     Table table;
-    const Keys keys(oneHash);
+    const Keys<Table> keys(oneHash);
     std::set<std::uint64_t> held;
     for (std::uint64_t key = 0; key < 400; ++key) {
         keys.insert(table, key);
@@ -225,9 +269,10 @@ TEST(OpenAddressingTable, KeysOfOneHashAreAllFoundButEverySearchReadsTheirGroups
     EXPECT_GE(table.probeLength(oneHash(0)), 400u / Table::kGroup);
 }
 
-TEST(OpenAddressingTable, ARebuildThatRunsOutOfMemoryLeavesTheTableAsItWas) {
+TYPED_TEST(OpenAddressingTableTest, ARebuildThatRunsOutOfMemoryLeavesTheTableAsItWas) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
     Table table;
-    const Keys keys;
+    const Keys<Table> keys;
     std::set<std::uint64_t> held;
     for (std::uint64_t key = 0; key < 14; ++key) {
         keys.insert(table, key);
@@ -248,9 +293,10 @@ TEST(OpenAddressingTable, ARebuildThatRunsOutOfMemoryLeavesTheTableAsItWas) {
     expectHolds(table, keys, held, 100);
 }
 
-TEST(OpenAddressingTable, TheLastRemovalReleasesTheTable) {
+TYPED_TEST(OpenAddressingTableTest, TheLastRemovalReleasesTheTable) {
+    using Table = OpenAddressingTable<Slot, TypeParam>;
     Table table;
-    const Keys keys;
+    const Keys<Table> keys;
     for (std::uint64_t key = 0; key < 100; ++key) {
         keys.insert(table, key);
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,7 +37,7 @@ class NoltErweiterungsManagerTestZugang {
     // lowered name, in key order.
     static Stand stand(const NoltErweiterungsManager& registry) {
         Stand s;
-        for (const ErweiterungsIndex::Eintrag& eintrag : registry.erweiterungen->geordnet()) {
+        for (const ErweiterungsIndex::Eintrag& eintrag : index(registry).geordnet()) {
             s.service.emplace_back(
                 std::string(getErweiterungsTypName(eintrag.typ)) + "/" +
                     (eintrag.benannt ? std::string(eintrag.name, eintrag.nameLaenge)
@@ -62,7 +63,7 @@ class NoltErweiterungsManagerTestZugang {
     // The extensions that entries point to.
     static std::set<const NOlTErweiterung*> erweiterungen(const NoltErweiterungsManager& registry) {
         std::set<const NOlTErweiterung*> ergebnis;
-        for (const ErweiterungsIndex::Eintrag& eintrag : registry.erweiterungen->geordnet()) {
+        for (const ErweiterungsIndex::Eintrag& eintrag : index(registry).geordnet()) {
             ergebnis.insert(eintrag.erweiterung);
         }
         for (const auto& eintrag : registry.verarbeitungsinformationen) {
@@ -81,9 +82,10 @@ class NoltErweiterungsManagerTestZugang {
         return out.str();
     }
 
-    // The registry's own index.
+    // The registry's own index, kept in place in the registry.
     static const ErweiterungsIndex& index(const NoltErweiterungsManager& registry) {
-        return *registry.erweiterungen;
+        return *std::launder(
+            reinterpret_cast<const ErweiterungsIndex*>(registry.erweiterungsSpeicher));
     }
 
     static void simuliereSpeichermangelNach(NoltErweiterungsManager& registry,

@@ -354,10 +354,13 @@ TEST_F(ToolDiagnosis, ListNamesThePluginThatHoldsALoadedPluginsKeys) {
 
     const ToolResult text = run({"list"});
     const std::string count = std::to_string(filed);
-    EXPECT_TRUE(contains(text.out, "    keys lost: all " + count + " of " + count +
-                                       " held by another plugin\n    held by noltcheck (" +
-                                       holder["path"].get<std::string>() + "): " + count +
-                                       " keys, equal product version 38, 4, 2, 0, read first\n"))
+    // Lines as the text shows them, whatever the line ends of the platform's output.
+    EXPECT_TRUE(contains(
+        text.out, "    keys lost: all " + count + " of " + count + " held by another plugin"))
+        << text.out;
+    EXPECT_TRUE(contains(text.out, "    held by noltcheck (" + holder["path"].get<std::string>() +
+                                       "): " + count +
+                                       " keys, equal product version 38, 4, 2, 0, read first"))
         << text.out;
     EXPECT_TRUE(contains(text.out, "order in which the file system lists the directory"))
         << text.out;
