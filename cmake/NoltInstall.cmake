@@ -28,7 +28,8 @@ install(TARGETS noltplugin EXPORT noltpluginTargets
 
 # Public headers keep their paths below include/; the platform halves are private, and so are
 # the headers of the framework's own machinery, which no public header includes.
-set(NOLT_PRIVATE_HEADERS Bits.h ErweiterungsIndex.h OpenAddressingTable.h Schluesselstreit.h)
+set(NOLT_PRIVATE_HEADERS Bits.h ErweiterungsIndex.h OpenAddressingTable.h Schluesselstreit.h
+    LowerCaseBlocks.h LowerCaseForms.h LowerCaseRule.h)
 set(private_header_patterns)
 foreach(header ${NOLT_PRIVATE_HEADERS})
     list(APPEND private_header_patterns PATTERN ${header} EXCLUDE)

@@ -1,0 +1,377 @@
+#include <noltplugin/domain/LowerCaseForms.h>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GLIBC__)
+#include <immintrin.h>
+#endif
+
+#include <noltplugin/domain/LowerCaseBlocks.h>
+
+namespace nolt {
+namespace util {
+namespace lowercase {
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+namespace {
+
+// Sixteen bytes in an SSE2 register.
+struct SseBlocks {
+    using Block = __m128i;
+    using Mask = unsigned;
+    static constexpr std::size_t kSize = sizeof(Block);
+
+    static Block load(const unsigned char* bytes) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    }
+    static void store(unsigned char* bytes, const Block block) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), block);
+    }
+    static Mask nonAscii(const Block block) { return static_cast<Mask>(_mm_movemask_epi8(block)); }
+    static bool differs(const Block a, const Block b) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF;
+    }
+    // A byte moved up by 0x80 - 'A' is, read as signed, below -102 exactly when it was 'A' to
+    // 'Z'.
+    static Block lower(const Block block) {
+        const Block upper = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
+                                           _mm_add_epi8(block, _mm_set1_epi8(0x80 - 'A')));
+        return _mm_or_si128(block, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    }
+    // One bit per byte. Two ASCII bytes are equal when lowered if they are equal, or if they
+    // differ in the case bit alone and are letters.
+    static Mask mismatch(const Block a, const Block b) {
+        const Block difference = _mm_xor_si128(a, b);
+        const Block caseBit = _mm_set1_epi8(0x20);
+        const Block letter =
+            _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
+                           _mm_add_epi8(_mm_or_si128(a, caseBit), _mm_set1_epi8(0x80 - 'a')));
+        const Block same = _mm_or_si128(_mm_cmpeq_epi8(difference, _mm_setzero_si128()),
+                                        _mm_and_si128(_mm_cmpeq_epi8(difference, caseBit), letter));
+        return (static_cast<Mask>(_mm_movemask_epi8(same)) ^ 0xFFFFu) |
+               nonAscii(_mm_or_si128(a, b));
+    }
+    static std::size_t firstMarked(const Mask mask) {
+        return static_cast<std::size_t>(nolt::util::bits::countrZero(mask));
+    }
+    // Read from the lowered blocks themselves, so that the caller need not load the bytes again.
+    static int order(const Block a, const Block b, const Mask mask) {
+        const unsigned bit = 1u << nolt::util::bits::countrZero(mask);
+        if ((nonAscii(_mm_or_si128(a, b)) & bit) != 0) {
+            return 0;
+        }
+        const Block lowerA = lower(a);
+        const Block notBelow = _mm_cmpeq_epi8(_mm_max_epu8(lowerA, lower(b)), lowerA);
+        return (static_cast<Mask>(_mm_movemask_epi8(notBelow)) & bit) != 0 ? 1 : -1;
+    }
+};
+
+// Texts of four to fifteen bytes: their first and last eight (or four) bytes, which may overlap,
+// side by side in one register. The bytes behind them are zero in both and never marked.
+Mismatch halvesMismatch(const unsigned char* const a, const unsigned char* const b,
+                        const std::size_t size) {
+    const std::size_t half = size >= 8 ? 8 : 4;
+    const auto halves = [size, half](const unsigned char* const text) {
+        if (half == 8) {
+            return _mm_unpacklo_epi64(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + size - 8)));
+        }
+        int first = 0;
+        int last = 0;
+        std::memcpy(&first, text, sizeof first);
+        std::memcpy(&last, text + size - 4, sizeof last);
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last));
+    };
+    const SseBlocks::Block x = halves(a);
+    const SseBlocks::Block y = halves(b);
+    const SseBlocks::Mask mask = SseBlocks::mismatch(x, y);
+    if (mask == 0) {
+        return Mismatch{size, 0};
+    }
+    const std::size_t bit = SseBlocks::firstMarked(mask);
+    return Mismatch{bit < half ? bit : size - 2 * half + bit, SseBlocks::order(x, y, mask)};
+}
+
+struct SseForm {
+    using Wide = SseBlocks;
+    static Mismatch shortMismatch(const unsigned char* const a, const unsigned char* const b,
+                                  const std::size_t size) {
+        return halvesMismatch(a, b, size);
+    }
+};
+
+}  // namespace
+
+int compareSse2(const std::string& a, const std::string& b) { return compareWith<SseForm>(a, b); }
+
+std::size_t lowerSse2(const unsigned char* const in, const std::size_t size,
+                      unsigned char* const out, bool& changed) {
+    return lowerBytesWith<SseBlocks>(in, size, out, changed);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+namespace {
+
+// Where the processor has AVX2: 32 bytes at a time, two blocks per step and one question for both,
+// the last block overlapping the ones before; shorter texts as the SSE2 form reads them. A block
+// marks each byte where the texts are not both ASCII or differ when lowered: the bytes differ
+// only in the case bit, and are letters, or not at all.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline __m256i avx2Marks(
+    const unsigned char* const a, const unsigned char* const b) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i difference = _mm256_xor_si256(x, y);
+    const __m256i letter = _mm256_cmpgt_epi8(
+        _mm256_set1_epi8(-128 + 26),
+        _mm256_add_epi8(_mm256_or_si256(x, caseBit), _mm256_set1_epi8(0x80 - 'a')));
+    const __m256i same =
+        _mm256_or_si256(_mm256_cmpeq_epi8(difference, _mm256_setzero_si256()),
+                        _mm256_and_si256(_mm256_cmpeq_epi8(difference, caseBit), letter));
+    // The high bit of each marked byte: not the same, or not ASCII in one of them.
+    return _mm256_or_si256(_mm256_andnot_si256(same, _mm256_set1_epi8(-1)), _mm256_or_si256(x, y));
+}
+
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline unsigned avx2Mask(const __m256i marks) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(marks));
+}
+
+// The order of the texts at the first marked byte at index: from the bytes when both are ASCII
+// (they differ when lowered), else through the lowered characters from there.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline int avx2OrderAt(const std::string& a,
+                                                                       const std::string& b,
+                                                                       const std::size_t index) {
+    const auto x = static_cast<unsigned char>(a[index]);
+    const auto y = static_cast<unsigned char>(b[index]);
+    if ((x | y) < 0x80u) {
+        return lowerAscii(x) < lowerAscii(y) ? -1 : 1;
+    }
+    // Before code without AVX takes over: the upper halves of the vector registers cleared, which
+    // left dirty would slow every SSE instruction after it.
+    _mm256_zeroupper();
+    return compareLowerFrom(a, b, index);
+}
+
+// Texts of 32 bytes or more in common.
+[[gnu::target("avx2,bmi"), gnu::noinline]] int compareAvx2Long(const std::string& a,
+                                                               const std::string& b,
+                                                               const std::size_t common) {
+    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    std::size_t i = 0;
+    for (; common - i > 64; i += 64) {
+        const __m256i first = avx2Marks(pa + i, pb + i);
+        const __m256i second = avx2Marks(pa + i + 32, pb + i + 32);
+        if (!_mm256_testz_si256(_mm256_or_si256(first, second), _mm256_set1_epi8(-128))) {
+            const unsigned m = avx2Mask(first);
+            const std::size_t at =
+                m != 0 ? i + static_cast<std::size_t>(_tzcnt_u32(m))
+                       : i + 32 + static_cast<std::size_t>(_tzcnt_u32(avx2Mask(second)));
+            return avx2OrderAt(a, b, at);
+        }
+    }
+    // 1 to 64 bytes are left: a block from i when more than 32, and the last block.
+    if (common - i > 32) {
+        const unsigned m = avx2Mask(avx2Marks(pa + i, pb + i));
+        if (m != 0) {
+            return avx2OrderAt(a, b, i + static_cast<std::size_t>(_tzcnt_u32(m)));
+        }
+    }
+    const std::size_t last = common - 32;
+    const unsigned m = avx2Mask(avx2Marks(pa + last, pb + last));
+    if (m != 0) {
+        return avx2OrderAt(a, b, last + static_cast<std::size_t>(_tzcnt_u32(m)));
+    }
+    return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+}  // namespace
+
+[[gnu::target("avx2,bmi")]] int compareAvx2(const std::string& a, const std::string& b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    if (common >= 32) {
+        return compareAvx2Long(a, b, common);
+    }
+    const Mismatch mismatch =
+        firstMismatchOf<SseForm>(reinterpret_cast<const unsigned char*>(a.data()),
+                                 reinterpret_cast<const unsigned char*>(b.data()), common);
+    if (mismatch.index == common) {
+        return (a.size() > b.size()) - (a.size() < b.size());
+    }
+    if (mismatch.order != 0) {
+        return mismatch.order;
+    }
+    return compareLowerFrom(a, b, mismatch.index);
+}
+
+namespace {
+
+// Where the processor has AVX-512 (byte and vector-length forms) and BMI, the comparison takes 32
+// bytes at a time with masked loads, which read exactly the bytes asked for: one block covers a
+// name of up to 32 bytes whatever its length, without a choice between load widths. The loader
+// picks the form once, when it binds compareLowerUtf8 (a GNU indirect function), so a call costs
+// nothing for the choice.
+
+// The constants of the lowering, a block each: 0x100 - 'A', 26 and the case bit.
+struct alignas(32) WideConstants {
+    unsigned char minusA[32];
+    unsigned char letters[32];
+    unsigned char caseBit[32];
+};
+
+constexpr WideConstants makeWideConstants() {
+    WideConstants constants{};
+    for (std::size_t i = 0; i < 32; ++i) {
+        constants.minusA[i] = static_cast<unsigned char>(0x100 - 'A');
+        constants.letters[i] = 26;
+        constants.caseBit[i] = 0x20;
+    }
+    return constants;
+}
+
+constexpr WideConstants kWideConstants = makeWideConstants();
+
+// What a block of both texts says, one bit per byte: where the bytes differ when lowered, where
+// either is not ASCII, and where the first text's lowered byte is the greater.
+struct WideVerdict {
+    unsigned differ;
+    unsigned nonAscii;
+    unsigned greater;
+};
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline __m256i wideConstant(
+    const unsigned char* const bytes) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline __m256i lowerWide(
+    const __m256i block, const WideConstants& constants) {
+    const __mmask32 upper = _mm256_cmplt_epu8_mask(
+        _mm256_add_epi8(block, wideConstant(constants.minusA)), wideConstant(constants.letters));
+    return _mm256_mask_add_epi8(block, upper, block, wideConstant(constants.caseBit));
+}
+
+// The count (at most 32) bytes at a and b; the bytes behind them count as zero in both.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline WideVerdict judgeWide(
+    const unsigned char* const a, const unsigned char* const b, const unsigned count) {
+    // The compiler would build each constant in a register from an immediate, two instructions
+    // each; with the table's address hidden from it the instructions read them from memory.
+    const WideConstants* constants = &kWideConstants;
+    asm("" : "+r"(constants));
+    const __mmask32 valid = _bzhi_u32(~0u, count);
+    const __m256i x = _mm256_maskz_loadu_epi8(valid, a);
+    const __m256i y = _mm256_maskz_loadu_epi8(valid, b);
+    const __m256i lowerX = lowerWide(x, *constants);
+    const __m256i lowerY = lowerWide(y, *constants);
+    unsigned greater = _cvtmask32_u32(_mm256_cmpgt_epu8_mask(lowerX, lowerY));
+    // Taken beside the others rather than masked by their result afterwards, which would put two
+    // more steps on the way to the answer.
+    asm("" : "+r"(greater));
+    // Lowering leaves the bytes outside ASCII as they are and maps none into them, so the lowered
+    // blocks tell them as well, and the loaded ones need not be kept.
+    return WideVerdict{_cvtmask32_u32(_mm256_cmpneq_epi8_mask(lowerX, lowerY)),
+                       _cvtmask32_u32(_mm256_movepi8_mask(_mm256_or_si256(lowerX, lowerY))),
+                       greater};
+}
+
+// True when a byte outside ASCII comes before the first difference, or there is one and no
+// difference: the lowered characters decide from there.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline bool nonAsciiFirst(
+    const WideVerdict& verdict) {
+    return (verdict.nonAscii & _blsmsk_u32(verdict.differ)) != 0;
+}
+
+// Where that is not so and there is a difference: the order of the lowered bytes there.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline int orderOf(
+    const WideVerdict& verdict) {
+    return static_cast<int>(((verdict.greater >> _tzcnt_u32(verdict.differ)) & 1u) * 2) - 1;
+}
+
+// Before the lowered characters take over: clears the upper halves of the vector registers, which
+// the compiler leaves dirty before a tail call into code without AVX. Dirty, they would slow every
+// SSE instruction after the return, here and in the caller.
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::always_inline]] inline void leaveWide() {
+    _mm256_zeroupper();
+}
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2"), gnu::noinline]] int compareLowerWideLong(
+    const std::string& a, const std::string& b) {
+    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0;; i += 32) {
+        const std::size_t rest = common - i;
+        const WideVerdict verdict =
+            judgeWide(pa + i, pb + i, static_cast<unsigned>(rest < 32 ? rest : 32));
+        if (nonAsciiFirst(verdict)) {
+            leaveWide();
+            return compareLowerFrom(a, b,
+                                    i + static_cast<std::size_t>(nolt::util::bits::countrZero(
+                                            verdict.differ | verdict.nonAscii)));
+        }
+        if (verdict.differ != 0) {
+            return orderOf(verdict);
+        }
+        if (rest <= 32) {
+            return (a.size() > b.size()) - (a.size() < b.size());
+        }
+    }
+}
+
+}  // namespace
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2")]] int compareAvx512(const std::string& a,
+                                                                const std::string& b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    if (common > 32) {
+        return compareLowerWideLong(a, b);
+    }
+    const WideVerdict verdict =
+        judgeWide(reinterpret_cast<const unsigned char*>(a.data()),
+                  reinterpret_cast<const unsigned char*>(b.data()), static_cast<unsigned>(common));
+    if (nonAsciiFirst(verdict)) {
+        leaveWide();
+        return compareLowerFrom(a, b,
+                                static_cast<std::size_t>(nolt::util::bits::countrZero(
+                                    verdict.differ | verdict.nonAscii)));
+    }
+    if (verdict.differ == 0) {
+        return (a.size() > b.size()) - (a.size() < b.size());
+    }
+    return orderOf(verdict);
+}
+
+CompareLower widestCompare() noexcept {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) {
+        return &compareAvx512;
+    }
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) {
+        return &compareAvx2;
+    }
+    return &compareSse2;
+}
+
+std::vector<CompareLower> x86Compares() {
+    __builtin_cpu_init();
+    std::vector<CompareLower> forms{&compareSse2};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) {
+        forms.push_back(&compareAvx2);
+    }
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) {
+        forms.push_back(&compareAvx512);
+    }
+    return forms;
+}
+#elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+std::vector<CompareLower> x86Compares() { return {&compareSse2}; }
+#endif
+
+}  // namespace lowercase
+}  // namespace util
+}  // namespace nolt
