@@ -66,14 +66,34 @@ int compareLowerUtf8(const std::string& a, const std::string& b) {
 }
 #endif
 
-std::vector<int (*)(const std::string&, const std::string&)> testCompareLowerForms() {
-    std::vector<lowercase::CompareLower> forms{&lowercase::comparePortable};
+namespace {
+
+std::vector<lowercase::CompareForm> compareForms() {
+    std::vector<lowercase::CompareForm> forms{{"portable", &lowercase::comparePortable}};
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    for (const lowercase::CompareLower form : lowercase::x86Compares()) {
+    for (const lowercase::CompareForm& form : lowercase::x86Compares()) {
         forms.push_back(form);
     }
 #endif
     return forms;
+}
+
+}  // namespace
+
+std::vector<int (*)(const std::string&, const std::string&)> testCompareLowerForms() {
+    std::vector<lowercase::CompareLower> result;
+    for (const lowercase::CompareForm& form : compareForms()) {
+        result.push_back(form.compare);
+    }
+    return result;
+}
+
+std::vector<std::string> testCompareLowerFormNames() {
+    std::vector<std::string> result;
+    for (const lowercase::CompareForm& form : compareForms()) {
+        result.emplace_back(form.name);
+    }
+    return result;
 }
 
 }  // namespace util

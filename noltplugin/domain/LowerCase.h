@@ -38,6 +38,8 @@ NOLTPLUGIN_EXPORT int compareLowerUtf8(const std::string& a, const std::string& 
 // all give the same results.
 NOLTPLUGIN_EXPORT std::vector<int (*)(const std::string&, const std::string&)>
 testCompareLowerForms();
+// Their names, in the same order: "portable", "sse2", "avx2", "avx512".
+NOLTPLUGIN_EXPORT std::vector<std::string> testCompareLowerFormNames();
 
 }  // namespace util
 }  // namespace nolt

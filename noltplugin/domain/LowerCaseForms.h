@@ -32,8 +32,13 @@ int compareAvx512(const std::string& a, const std::string& b);
 // The widest comparison the processor runs. Reads the processor's features and nothing else, so
 // that the loader may call it while it relocates the library.
 CompareLower widestCompare() noexcept;
-// Every x86 form the processor runs, narrowest first.
-std::vector<CompareLower> x86Compares();
+// A form of the comparison with its name, for tests and benchmarks.
+struct CompareForm {
+    const char* name;
+    CompareLower compare;
+};
+// Every x86 form the processor runs, narrowest first: "sse2", "avx2", "avx512".
+std::vector<CompareForm> x86Compares();
 
 }  // namespace lowercase
 }  // namespace util
