@@ -16,7 +16,8 @@ namespace lowercase {
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 namespace {
 
-// Sixteen bytes in an SSE2 register.
+// Sixteen bytes in an SSE2 register, as lowering in place takes them (the comparison below reads
+// its blocks itself).
 struct SseBlocks {
     using Block = __m128i;
     using Mask = unsigned;
@@ -38,32 +39,6 @@ struct SseBlocks {
         const Block upper = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
                                            _mm_add_epi8(block, _mm_set1_epi8(0x80 - 'A')));
         return _mm_or_si128(block, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-    }
-    // One bit per byte. Two ASCII bytes are equal when lowered if they are equal, or if they
-    // differ in the case bit alone and are letters.
-    static Mask mismatch(const Block a, const Block b) {
-        const Block difference = _mm_xor_si128(a, b);
-        const Block caseBit = _mm_set1_epi8(0x20);
-        const Block letter =
-            _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
-                           _mm_add_epi8(_mm_or_si128(a, caseBit), _mm_set1_epi8(0x80 - 'a')));
-        const Block same = _mm_or_si128(_mm_cmpeq_epi8(difference, _mm_setzero_si128()),
-                                        _mm_and_si128(_mm_cmpeq_epi8(difference, caseBit), letter));
-        return (static_cast<Mask>(_mm_movemask_epi8(same)) ^ 0xFFFFu) |
-               nonAscii(_mm_or_si128(a, b));
-    }
-    static std::size_t firstMarked(const Mask mask) {
-        return static_cast<std::size_t>(nolt::util::bits::countrZero(mask));
-    }
-    // Read from the lowered blocks themselves, so that the caller need not load the bytes again.
-    static int order(const Block a, const Block b, const Mask mask) {
-        const unsigned bit = 1u << nolt::util::bits::countrZero(mask);
-        if ((nonAscii(_mm_or_si128(a, b)) & bit) != 0) {
-            return 0;
-        }
-        const Block lowerA = lower(a);
-        const Block notBelow = _mm_cmpeq_epi8(_mm_max_epu8(lowerA, lower(b)), lowerA);
-        return (static_cast<Mask>(_mm_movemask_epi8(notBelow)) & bit) != 0 ? 1 : -1;
     }
 };
 
