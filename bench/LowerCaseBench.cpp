@@ -1,32 +1,165 @@
-// Lower-casing and case-blind comparison of case-type names. The names are the well-known case
-// types of the framework (NoltKonstanten), each compared with a copy in another letter case (equal
-// when lowered: the whole name is read) and with the next name of the list (a difference early or
-// late). Baselines: glibc's strcasecmp on the same names for the comparison, the fairest one for
-// ASCII there is; for lowering in place a byte loop that maps 'A' to 'Z' without a branch, which
-// the compiler vectorizes, on the same names refilled into a buffer each time, so that neither
-// side allocates. A name with Latin letters with diacritics is measured too; strcasecmp and the
-// byte loop leave those letters as they are, so there they are only a floor. An iteration goes
-// over all pairs; the counter "names" says how many. compareLowerUtf8 is the form that the loader
-// chose for this processor (the counter "wide" is 1 for the form with masked 32-byte loads); the
-// portable form, which a processor without those instructions runs, is measured beside it through
-// a pointer to it.
-#include <benchmark/benchmark.h>
-#include <strings.h>
-
-#include <cctype>
+// Case-blind comparison and lower-casing, timed by the program itself, ours and the baselines in
+// turn round by round (which one goes first moves on each round).
+//
+// Comparison: at every length from 8 to 256 bytes, pairs of ASCII texts (letters, digits,
+// underscores) that are equal when lowered (every letter of the second in the other case) and
+// pairs that differ only in their last byte; compareLowerUtf8 as the loader chose it for this
+// processor, called like any function of the library, and each form the build has and the
+// processor runs through a pointer to it. Baselines: the platform's own comparison of
+// zero-terminated texts (glibc's strcasecmp, the Windows C runtime's _stricmp; see
+// platform/LowerCaseBaseline_*.cpp) and a byte loop that lowers each byte of both. Besides, the
+// framework's well-known case-type names against their upper-case copies and against the next
+// name, and a name with umlauts and sharp s, which neither baseline maps.
+//
+// Lower-casing in place: the same names and the umlaut name against a byte loop that maps 'A' to
+// 'Z' without a branch, which the compiler vectorizes.
+//
+//   nolt_LowerCaseBench [FROM TO]     (default: 8 256)
+//
+// Prints one line per figure: what|length|kind|candidate|ours ns|baseline ns|ratio, with what
+// "length" (the length sweep), "names" or "lower"; the times are medians over 9 rounds, the ratio
+// the median of the rounds' ratios. The first line names the forms and the baseline.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <noltplugin/domain/LowerCase.h>
 #include <noltplugin/domain/NoltKonstanten.h>
 
+#include "LowerCaseTiming.h"
+
 namespace {
 
-using Paar = std::pair<std::string, std::string>;
+using nolt::bench::TextPair;
 
-std::vector<std::string> namen() {
+constexpr int kRunden = 9;
+// Calls per timed pass.
+constexpr long kAufrufe = 60000;
+
+double median(std::vector<double> werte) {
+    std::sort(werte.begin(), werte.end());
+    return werte[werte.size() / 2];
+}
+
+// A byte loop over zero-terminated texts, as one would write it by hand.
+int byteLoop(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const auto x = static_cast<unsigned char>(*a);
+        const auto y = static_cast<unsigned char>(*b);
+        const unsigned lx = static_cast<unsigned>(x - 'A') < 26u ? x + 32u : x;
+        const unsigned ly = static_cast<unsigned>(y - 'A') < 26u ? y + 32u : y;
+        if (lx != ly || lx == 0) {
+            return static_cast<int>(lx) - static_cast<int>(ly);
+        }
+    }
+}
+
+// Texts of the given length: letters in mixed case, digits and underscores.
+std::vector<TextPair> paare(const std::size_t laenge, const bool letztesAnders,
+                            std::uint64_t& zufall) {
+    static const char kZeichen[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    std::vector<TextPair> ergebnis(16);
+    for (TextPair& paar : ergebnis) {
+        paar.a.resize(laenge);
+        for (char& c : paar.a) {
+            zufall = zufall * 6364136223846793005ULL + 1442695040888963407ULL;
+            c = kZeichen[(zufall >> 33) % (sizeof kZeichen - 1)];
+        }
+        paar.b = paar.a;
+        for (char& c : paar.b) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                c = static_cast<char>(c ^ 0x20);
+            }
+        }
+        if (letztesAnders) {
+            char& letztes = paar.b.back();
+            letztes = letztes == 'q' || letztes == 'Q' ? 'r' : 'q';
+        }
+    }
+    return ergebnis;
+}
+
+struct Kandidat {
+    std::string name;
+    // Nanoseconds per call over the pairs.
+    double (*zeit)(const std::vector<TextPair>&, int, long&);
+};
+
+std::vector<int (*)(const std::string&, const std::string&)> gFormen;
+
+template <std::size_t I>
+double formZeit(const std::vector<TextPair>& p, const int r, long& s) {
+    const auto form = gFormen[I];
+    return nolt::bench::timeCompare(p, r, s, [form](const TextPair& x) { return form(x.a, x.b); });
+}
+
+double gewaehltZeit(const std::vector<TextPair>& p, const int r, long& s) {
+    return nolt::bench::timeCompare(
+        p, r, s, [](const TextPair& x) { return nolt::util::compareLowerUtf8(x.a, x.b); });
+}
+
+double byteZeit(const std::vector<TextPair>& p, const int r, long& s) {
+    return nolt::bench::timeCompare(
+        p, r, s, [](const TextPair& x) { return byteLoop(x.a.c_str(), x.b.c_str()); });
+}
+
+std::vector<Kandidat> kandidaten() {
+    static double (*const kFormZeiten[])(const std::vector<TextPair>&, int, long&) = {
+        &formZeit<0>, &formZeit<1>, &formZeit<2>, &formZeit<3>, &formZeit<4>};
+    std::vector<Kandidat> ergebnis{{"chosen", &gewaehltZeit}};
+    const std::vector<std::string> namen = nolt::util::testCompareLowerFormNames();
+    for (std::size_t i = 0; i < namen.size() && i < 5; ++i) {
+        ergebnis.push_back({namen[i], kFormZeiten[i]});
+    }
+    ergebnis.push_back({"bytes", &byteZeit});
+    return ergebnis;
+}
+
+// Times every candidate and the baseline over the pairs, in turn; prints a line per candidate.
+void vergleiche(const char* const was, const std::string& laenge, const char* const art,
+                const std::vector<TextPair>& paare, const std::vector<Kandidat>& liste) {
+    const int wiederholungen =
+        static_cast<int>(std::max<long>(1, kAufrufe / static_cast<long>(paare.size())));
+    std::vector<std::vector<double>> zeiten(liste.size());
+    std::vector<std::vector<double>> verhaeltnisse(liste.size());
+    std::vector<double> basis;
+    long summe = 0;
+    for (int runde = 0; runde < kRunden; ++runde) {
+        std::vector<double> diese(liste.size());
+        double basisZeit = 0;
+        // The baseline takes its turn among the candidates, at another place each round.
+        const std::size_t anzahl = liste.size() + 1;
+        for (std::size_t k = 0; k < anzahl; ++k) {
+            const std::size_t wer = (k + static_cast<std::size_t>(runde)) % anzahl;
+            if (wer == liste.size()) {
+                basisZeit = nolt::bench::timeBaseline(paare, wiederholungen, summe);
+            } else {
+                diese[wer] = liste[wer].zeit(paare, wiederholungen, summe);
+            }
+        }
+        basis.push_back(basisZeit);
+        for (std::size_t i = 0; i < liste.size(); ++i) {
+            zeiten[i].push_back(diese[i]);
+            verhaeltnisse[i].push_back(diese[i] / basisZeit);
+        }
+    }
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+        std::printf("%s|%s|%s|%s|%.2f|%.2f|%.2f\n", was, laenge.c_str(), art, liste[i].name.c_str(),
+                    median(zeiten[i]), median(basis), median(verhaeltnisse[i]));
+    }
+    std::fflush(stdout);
+    if (summe == 42) {
+        std::printf("\n");
+    }
+}
+
+std::vector<std::string> bekannteNamen() {
     std::vector<std::string> ergebnis;
     for (const Unterfallart* const art : {&UFA_ANTRAEGE_RECHTE_LOESCHEN,
                                           &UFA_ANTRAEGE_UND_RECHTE,
@@ -59,35 +192,25 @@ std::vector<std::string> namen() {
 
 std::string grossgeschrieben(std::string text) {
     for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
     }
     return text;
 }
 
-// Each name with its upper-case copy.
-std::vector<Paar> gleichePaare() {
-    std::vector<Paar> paare;
-    for (const std::string& name : namen()) {
-        paare.emplace_back(name, grossgeschrieben(name));
-    }
-    return paare;
-}
-
-// Each name with the next one, upper-cased.
-std::vector<Paar> verschiedenePaare() {
-    const std::vector<std::string> liste = namen();
-    std::vector<Paar> paare;
-    for (std::size_t i = 0; i < liste.size(); ++i) {
-        paare.emplace_back(liste[i], grossgeschrieben(liste[(i + 1) % liste.size()]));
-    }
-    return paare;
-}
-
-const std::vector<Paar> kGleich = gleichePaare();
-const std::vector<Paar> kVerschieden = verschiedenePaare();
-const std::vector<Paar> kLatein = {
-    {u8"\u00dcbergangsgeld_\u00c4rztekammer_\u00d6stliche_Stra\u00dfe",
-     u8"\u00fcbergangsgeld_\u00e4rztekammer_\u00f6stliche_stra\u00dfe"}};
+const char kUmlautName[] =
+    "\xC3\x9C"
+    "bergangsgeld_\xC3\x84"
+    "rztekammer_\xC3\x96"
+    "stliche_Stra\xC3\x9F"
+    "e";
+const char kUmlautNameKlein[] =
+    "\xC3\xBC"
+    "bergangsgeld_\xC3\xA4"
+    "rztekammer_\xC3\xB6"
+    "stliche_stra\xC3\x9F"
+    "e";
 
 void asciiSchleife(std::string& text) {
     for (char& c : text) {
@@ -96,79 +219,83 @@ void asciiSchleife(std::string& text) {
     }
 }
 
-int strcasecmpVergleich(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str());
-}
-
-const auto kFormen = nolt::util::testCompareLowerForms();
-
-void vergleich(benchmark::State& state, const std::vector<Paar>& paare, const bool unsere) {
-    for (auto _ : state) {
-        for (const Paar& paar : paare) {
-            const int ergebnis = unsere ? nolt::util::compareLowerUtf8(paar.first, paar.second)
-                                        : strcasecmpVergleich(paar.first, paar.second);
-            benchmark::DoNotOptimize(ergebnis);
-        }
-    }
-    state.counters["names"] = static_cast<double>(paare.size());
-    state.counters["wide"] = unsere && kFormen.size() > 1 ? 1 : 0;
-}
-
-void vergleichPortabel(benchmark::State& state, const std::vector<Paar>& paare) {
-    const auto form = kFormen.front();
-    benchmark::DoNotOptimize(form);
-    for (auto _ : state) {
-        for (const Paar& paar : paare) {
-            const int ergebnis = form(paar.first, paar.second);
-            benchmark::DoNotOptimize(ergebnis);
-        }
-    }
-    state.counters["names"] = static_cast<double>(paare.size());
-}
-
-void lower(benchmark::State& state, const std::vector<Paar>& paare, const bool unsere) {
+// Lower-casing in place, each text copied into a reused buffer first on both sides.
+void lowering(const char* const art, const std::vector<std::string>& texte) {
+    const long wiederholungen = std::max<long>(1, kAufrufe / static_cast<long>(texte.size()));
+    std::vector<double> wir;
+    std::vector<double> sie;
+    std::vector<double> verhaeltnisse;
     std::string puffer;
     puffer.reserve(256);
-    for (auto _ : state) {
-        for (const Paar& paar : paare) {
-            puffer.assign(paar.second);
-            if (unsere) {
-                nolt::util::lowerUtf8InPlace(puffer);
-            } else {
-                asciiSchleife(puffer);
+    std::size_t summe = 0;
+    for (int runde = 0; runde < kRunden; ++runde) {
+        double zeit[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int seite = (k + runde) % 2;
+            const auto start = std::chrono::steady_clock::now();
+            for (long r = 0; r < wiederholungen; ++r) {
+                for (const std::string& text : texte) {
+                    puffer.assign(text);
+                    if (seite == 0) {
+                        nolt::util::lowerUtf8InPlace(puffer);
+                    } else {
+                        asciiSchleife(puffer);
+                    }
+                    summe += static_cast<unsigned char>(puffer[puffer.size() / 2]);
+                }
             }
-            benchmark::DoNotOptimize(puffer.data());
-            benchmark::ClobberMemory();
+            const std::chrono::duration<double, std::nano> dauer =
+                std::chrono::steady_clock::now() - start;
+            zeit[seite] = dauer.count() / (static_cast<double>(wiederholungen) * texte.size());
         }
+        wir.push_back(zeit[0]);
+        sie.push_back(zeit[1]);
+        verhaeltnisse.push_back(zeit[0] / zeit[1]);
     }
-    state.counters["names"] = static_cast<double>(paare.size());
+    std::printf("lower|-|%s|lowerUtf8InPlace|%.2f|%.2f|%.2f\n", art, median(wir), median(sie),
+                median(verhaeltnisse));
+    std::fflush(stdout);
+    if (summe == 42) {
+        std::printf("\n");
+    }
 }
-
-void BM_Vergleich_Gleich_Unsere(benchmark::State& s) { vergleich(s, kGleich, true); }
-void BM_Vergleich_Gleich_Basis(benchmark::State& s) { vergleich(s, kGleich, false); }
-void BM_Vergleich_Verschieden_Unsere(benchmark::State& s) { vergleich(s, kVerschieden, true); }
-void BM_Vergleich_Verschieden_Basis(benchmark::State& s) { vergleich(s, kVerschieden, false); }
-void BM_Vergleich_Gleich_Portabel(benchmark::State& s) { vergleichPortabel(s, kGleich); }
-void BM_Vergleich_Verschieden_Portabel(benchmark::State& s) { vergleichPortabel(s, kVerschieden); }
-void BM_Vergleich_Latein_Unsere(benchmark::State& s) { vergleich(s, kLatein, true); }
-void BM_Vergleich_Latein_Basis(benchmark::State& s) { vergleich(s, kLatein, false); }
-void BM_Lower_Gleich_Unsere(benchmark::State& s) { lower(s, kGleich, true); }
-void BM_Lower_Gleich_Basis(benchmark::State& s) { lower(s, kGleich, false); }
-void BM_Lower_Latein_Unsere(benchmark::State& s) { lower(s, kLatein, true); }
-void BM_Lower_Latein_Basis(benchmark::State& s) { lower(s, kLatein, false); }
 
 }  // namespace
 
-BENCHMARK(BM_Vergleich_Gleich_Unsere);
-BENCHMARK(BM_Vergleich_Gleich_Basis);
-BENCHMARK(BM_Vergleich_Verschieden_Unsere);
-BENCHMARK(BM_Vergleich_Verschieden_Basis);
-BENCHMARK(BM_Vergleich_Gleich_Portabel);
-BENCHMARK(BM_Vergleich_Verschieden_Portabel);
-BENCHMARK(BM_Vergleich_Latein_Unsere);
-BENCHMARK(BM_Vergleich_Latein_Basis);
-BENCHMARK(BM_Lower_Gleich_Unsere);
-BENCHMARK(BM_Lower_Gleich_Basis);
-BENCHMARK(BM_Lower_Latein_Unsere);
-BENCHMARK(BM_Lower_Latein_Basis);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::size_t von = 8;
+    std::size_t bis = 256;
+    if (argc == 3) {
+        von = static_cast<std::size_t>(std::atol(argv[1]));
+        bis = static_cast<std::size_t>(std::atol(argv[2]));
+    }
+    gFormen = nolt::util::testCompareLowerForms();
+    const std::vector<Kandidat> liste = kandidaten();
+    std::printf("forms|");
+    for (const Kandidat& kandidat : liste) {
+        std::printf("%s ", kandidat.name.c_str());
+    }
+    std::printf("|baseline %s\n", nolt::bench::baselineName());
+
+    std::uint64_t zufall = 0x853C49E6748FEA9BULL;
+    for (std::size_t laenge = von; laenge <= bis; ++laenge) {
+        vergleiche("length", std::to_string(laenge), "equal", paare(laenge, false, zufall), liste);
+        vergleiche("length", std::to_string(laenge), "last", paare(laenge, true, zufall), liste);
+    }
+
+    const std::vector<std::string> namen = bekannteNamen();
+    std::vector<TextPair> gleich;
+    std::vector<TextPair> verschieden;
+    std::vector<std::string> gross;
+    for (std::size_t i = 0; i < namen.size(); ++i) {
+        gleich.push_back({namen[i], grossgeschrieben(namen[i])});
+        verschieden.push_back({namen[i], grossgeschrieben(namen[(i + 1) % namen.size()])});
+        gross.push_back(grossgeschrieben(namen[i]));
+    }
+    vergleiche("names", "-", "equal", gleich, liste);
+    vergleiche("names", "-", "different", verschieden, liste);
+    vergleiche("names", "-", "umlauts", {{kUmlautName, kUmlautNameKlein}}, liste);
+    lowering("names", gross);
+    lowering("umlauts", {kUmlautName});
+    return 0;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <noltapi/SharedLib.h>
+#include <noltplugin/domain/LowerCase.h>
 #include <noltplugin/domain/Unterfallart.h>
 #include <noltplugin/domain/Veranlagungszeitraum.h>
 #include <noltplugin/extensions/NOlTDruckvorlagenServiceErweiterung.h>
@@ -127,6 +129,52 @@ inline std::unique_ptr<BenchRecord> plugin(const std::int32_t n, const bool bena
             record->addErweiterung(BenchDruck(std::move(abdeckung)));
         }
     }
+    return record;
+}
+
+// Sixteen-byte names: eight lower-case letters, then eight bytes that leave the name as it is
+// when lowered, no number text. With waehle, the second word is chosen so that an unseeded
+// multiply-and-shift hash over eight-byte words (the registry's hash before it was seeded) maps
+// every name onto one value, as a plugin or a file could choose them; without, it is random.
+inline std::vector<std::string> sechzehnByteNamen(const std::size_t anzahl, const bool waehle) {
+    constexpr std::uint64_t kFaktor = 0x9E3779B97F4A7C15ULL;
+    const auto schritt = [](const std::uint64_t h, const std::uint64_t w) {
+        const std::uint64_t x = (h ^ w) * kFaktor;
+        return x ^ (x >> 31);
+    };
+    std::vector<std::string> namen;
+    const std::uint64_t ziel = 0x6E616D656E616D65ULL;
+    std::uint64_t zufall = 0x853C49E6748FEA9BULL;
+    for (std::uint64_t serie = 0; namen.size() < anzahl; ++serie) {
+        char erstes[8];
+        std::uint64_t rest = serie;
+        for (char& c : erstes) {
+            c = static_cast<char>('a' + rest % 26);
+            rest /= 26;
+        }
+        std::uint64_t w1 = 0;
+        std::memcpy(&w1, erstes, 8);
+        zufall = zufall * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t w2 = waehle ? schritt(0, w1) ^ ziel : zufall ^ (zufall >> 29);
+        std::string name(erstes, 8);
+        name.append(reinterpret_cast<const char*>(&w2), 8);
+        if (name.find('\0') != std::string::npos || nolt::util::toLowerUtf8(name) != name ||
+            Unterfallart(name).getNummer() != Unterfallart::KEINE_NUMMER) {
+            continue;
+        }
+        namen.push_back(name);
+    }
+    return namen;
+}
+
+// A plugin record with one check extension that covers the names for kJahr.
+inline std::unique_ptr<BenchRecord> pluginMitNamen(const std::vector<std::string>& namen) {
+    auto record = std::make_unique<BenchRecord>();
+    std::list<Unterfallart> faelle;
+    for (const std::string& name : namen) {
+        faelle.emplace_back(name);
+    }
+    record->addErweiterung(NOlTValidierungsServiceErweiterung(faelle, jahr()));
     return record;
 }
 

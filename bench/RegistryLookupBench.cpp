@@ -1,20 +1,26 @@
-// Registry lookups against std::unordered_map holding the same keys, timed alternately in one
-// process: findeServiceErweiterung for types 1 and 2, findeDruckvorlagenServiceErweiterung,
-// istUnterfallartUndJahrUnterstuetzt, and (hot only) a question for a year without keys, which
-// misses and misses again in the not-set period, on registries of 1,000 to 1,000,000 keys (see
-// RegistryBenchKeys.h), numbered case types and names asked for in another letter case.
+// Registry lookups, filing and names chosen to collide, against absl::flat_hash_map holding the
+// same keys, timed alternately in one process: findeServiceErweiterung for types 1 and 2,
+// findeDruckvorlagenServiceErweiterung, istUnterfallartUndJahrUnterstuetzt, and (hot only) a
+// question for a year without keys, which misses and misses again in the not-set period, on
+// registries of 1,000 to 1,000,000 keys (see RegistryBenchKeys.h), numbered case types and names
+// asked for in another letter case; the time to file the keys; and, at 20,000 names, filing and
+// finding names that an unseeded hash maps onto one value against random names of their length.
 //
-// Baselines: for numbers an std::unordered_map keyed by (type, number, year) with a hash_combine
-// hash, asked again for the year 0 after a miss; for names an std::unordered_map keyed by the
-// lowered name, each question lowered first with the framework's own lowerUtf8 into a string that
-// is reused. Questions are hot (4,096 of them, asked over and over) or cold (1,000,000 distinct
-// question objects, each asked once per pass, in a scattered order of keys).
+// Baselines: absl::flat_hash_map with reserve() for the keys, for numbers keyed by (type, number,
+// year), for names by (type, year, lowered name) with lookups through a view of the name; a miss
+// asks again for the year 0. Each question is lowered first with the framework's own lowerUtf8
+// into a string that is reused; for istUnterfallartUndJahrUnterstuetzt the baseline opens the
+// same trace scope. Filing files the plugin's coverage into the reserved map. Questions are hot
+// (4,096 of them, asked over and over) or cold (1,000,000 distinct question objects, each asked
+// once per pass, in a scattered order of keys).
 //
 //   nolt_RegistryLookupBench [KEYS...]     (default: 1000 10000 100000 1000000)
 //
 // Prints one line per figure: kind|keys|questions|operation|ours ns|baseline ns|ratio|allocations
 // per lookup (ours), the times being medians over the rounds (9 hot, 5 cold), in which the two
-// sides take turns going first.
+// sides take turns going first; filing: kind|keys|filing|file|ours ns per key|baseline ns per
+// key|ratio|0; names chosen to collide: Kollision|20000|file+find|colliding vs random|colliding
+// ms|random ms|ratio|0.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,10 +29,14 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
+
 #include <noltplugin/domain/LowerCase.h>
+#include <noltplugin/support/TraceScope.h>
 
 #include "BenchAllocations.h"
 #include "RegistryBenchKeys.h"
@@ -55,26 +65,103 @@ struct NummernSchluessel {
     bool operator==(const NummernSchluessel& o) const {
         return typ == o.typ && nummer == o.nummer && jahr == o.jahr;
     }
-};
-
-struct NummernHash {
-    std::size_t operator()(const NummernSchluessel& k) const noexcept {
-        std::size_t h = std::hash<std::int32_t>()(k.typ);
-        h ^= std::hash<std::int32_t>()(k.nummer) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        h ^= std::hash<std::int32_t>()(k.jahr) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        return h;
+    template <typename H>
+    friend H AbslHashValue(H h, const NummernSchluessel& k) {
+        return H::combine(std::move(h), k.typ, k.nummer, k.jahr);
     }
 };
 
+// A named key, and a view of one for lookups that copy nothing.
+struct NamensSchluessel {
+    std::int32_t typ;
+    std::int32_t jahr;
+    std::string name;
+};
+
+struct NamensSicht {
+    std::int32_t typ;
+    std::int32_t jahr;
+    std::string_view name;
+};
+
+struct NamensHash {
+    using is_transparent = void;
+    std::size_t operator()(const NamensSicht& k) const {
+        return absl::Hash<std::tuple<std::int32_t, std::int32_t, std::string_view>>()(
+            std::make_tuple(k.typ, k.jahr, k.name));
+    }
+    std::size_t operator()(const NamensSchluessel& k) const {
+        return (*this)(NamensSicht{k.typ, k.jahr, k.name});
+    }
+};
+
+struct NamensGleich {
+    using is_transparent = void;
+    static NamensSicht sicht(const NamensSchluessel& k) { return {k.typ, k.jahr, k.name}; }
+    static NamensSicht sicht(const NamensSicht& k) { return k; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        const NamensSicht x = sicht(a);
+        const NamensSicht y = sicht(b);
+        return x.typ == y.typ && x.jahr == y.jahr && x.name == y.name;
+    }
+};
+
+// What a skilled engineer would write for the same job: one flat hash map of the keys, reserved
+// for them, the question lowered first.
 class Basis {
   public:
     Basis(const std::int32_t n, const bool benannt) : m_benannt(benannt) {
-        for (std::int32_t i = 0; i < n; ++i) {
-            void* const wert = &m_wert;
-            if (benannt) {
-                m_namen.emplace(nolt::util::toLowerUtf8(nolt::bench::name(i, false)), wert);
-            } else {
+        void* const wert = &m_wert;
+        if (benannt) {
+            m_namen.reserve(static_cast<std::size_t>(n));
+            for (std::int32_t i = 0; i < n; ++i) {
+                m_namen.emplace(
+                    NamensSchluessel{nolt::bench::typVon(i), kJahr,
+                                     nolt::util::toLowerUtf8(nolt::bench::name(i, false))},
+                    wert);
+            }
+        } else {
+            m_nummern.reserve(static_cast<std::size_t>(n));
+            for (std::int32_t i = 0; i < n; ++i) {
                 m_nummern.emplace(NummernSchluessel{nolt::bench::typVon(i), i + 1, kJahr}, wert);
+            }
+        }
+    }
+
+    // Files the coverage of the plugin's extensions, as the registry does: every case type and
+    // period of each, the number or the lowered name, room reserved for all first.
+    Basis(const NoltPluginV1& plugin, const bool benannt) : m_benannt(benannt) {
+        std::size_t anzahl = 0;
+        for (const NOlTErweiterung* const erweiterung : plugin.listeErweiterungen()) {
+            for (const auto& eintrag : dynamic_cast<const NOlTUaVzServiceErweiterung&>(*erweiterung)
+                                           .getVeranlagungszeitraumUnterfallartMap()) {
+                anzahl += eintrag.second.size();
+            }
+        }
+        void* const wert = &m_wert;
+        if (benannt) {
+            m_namen.reserve(anzahl);
+        } else {
+            m_nummern.reserve(anzahl);
+        }
+        for (const NOlTErweiterung* const erweiterung : plugin.listeErweiterungen()) {
+            const std::int32_t typ = erweiterung->getTyp();
+            for (const auto& [unterfallart, zeitraeume] :
+                 dynamic_cast<const NOlTUaVzServiceErweiterung&>(*erweiterung)
+                     .getVeranlagungszeitraumUnterfallartMap()) {
+                for (const Veranlagungszeitraum& zeitraum : zeitraeume) {
+                    if (benannt) {
+                        m_namen.emplace(
+                            NamensSchluessel{typ, zeitraum.getJahr(),
+                                             nolt::util::toLowerUtf8(unterfallart.getText())},
+                            wert);
+                    } else {
+                        m_nummern.emplace(
+                            NummernSchluessel{typ, unterfallart.getNummer(), zeitraum.getJahr()},
+                            wert);
+                    }
+                }
             }
         }
     }
@@ -85,7 +172,10 @@ class Basis {
             const std::string& text = u.getText();
             m_puffer.resize(text.size());
             m_puffer.resize(nolt::util::lowerUtf8(text.data(), text.size(), &m_puffer[0]));
-            const auto treffer = m_namen.find(m_puffer);
+            auto treffer = m_namen.find(NamensSicht{typ, zeitraum.getJahr(), m_puffer});
+            if (treffer == m_namen.end()) {
+                treffer = m_namen.find(NamensSicht{typ, 0, m_puffer});
+            }
             return treffer == m_namen.end() ? nullptr : treffer->second;
         }
         auto treffer = m_nummern.find(NummernSchluessel{typ, u.getNummer(), zeitraum.getJahr()});
@@ -98,8 +188,8 @@ class Basis {
   private:
     bool m_benannt;
     int m_wert = 0;
-    std::unordered_map<NummernSchluessel, void*, NummernHash> m_nummern;
-    std::unordered_map<std::string, void*> m_namen;
+    absl::flat_hash_map<NummernSchluessel, void*> m_nummern;
+    absl::flat_hash_map<NamensSchluessel, void*, NamensHash, NamensGleich> m_namen;
     mutable std::string m_puffer;
 };
 
@@ -196,13 +286,19 @@ void vergleiche(const NoltErweiterungsManager& r, const Basis& basis, const Oper
         }
         return false;
     };
+    // istUnterfallartUndJahrUnterstuetzt opens a trace scope (its name in the thread logger's
+    // lines), which the baseline does for that question as well.
     const auto andere = [&](const Frage& f) {
+        if (op == Operation::Unterstuetzt) {
+            const auto trace = nolt::util::TraceScope::open(
+                "NoltErweiterungsManager::istUnterfallartUndJahrUnterstuetzt");
+            return basis.finde(f.typ, f.unterfallart, zeitraum) != nullptr;
+        }
         return basis.finde(f.typ, f.unterfallart, zeitraum) != nullptr;
     };
-    // The named baseline holds no years: it finds what a miss of ours looks for.
     const std::size_t suchen = suchenJeDurchgang(gefragt);
     const std::size_t erwartet = op == Operation::Rueckfall ? 0 : suchen;
-    const std::size_t erwartetBasis = op == Operation::Rueckfall && !benannt ? 0 : suchen;
+    const std::size_t erwartetBasis = erwartet;
     std::size_t gefunden = 0;
     durchgang(gefragt, unsere, gefunden);
     durchgang(gefragt, andere, gefunden);
@@ -243,6 +339,82 @@ void vergleiche(const NoltErweiterungsManager& r, const Basis& basis, const Oper
     std::fflush(stdout);
 }
 
+using Uhr = std::chrono::steady_clock;
+
+double nanosekunden(const Uhr::time_point anfang) {
+    return std::chrono::duration<double, std::nano>(Uhr::now() - anfang).count();
+}
+
+// Filing n keys: the registry files the plugin's coverage, the baseline files the same coverage
+// into its map (reserved, each name lowered); ns per key, medians of rounds in turn. Leaves the
+// record filed.
+void filing(NoltErweiterungsManager& r, nolt::bench::BenchRecord& record, const std::int32_t n,
+            const bool benannt) {
+    const int runden = n >= 1000000 ? 3 : (n >= 100000 ? 5 : 9);
+    std::vector<double> wir;
+    std::vector<double> sie;
+    for (int runde = 0; runde < runden; ++runde) {
+        for (int seite = 0; seite < 2; ++seite) {
+            if ((seite == 0) == (runde % 2 == 0)) {
+                const Uhr::time_point anfang = Uhr::now();
+                r.pluginErzeugt(&record);
+                wir.push_back(nanosekunden(anfang) / n);
+                r.pluginZerstoert(&record);
+            } else {
+                const Uhr::time_point anfang = Uhr::now();
+                const Basis basis(record, benannt);
+                sie.push_back(nanosekunden(anfang) / n);
+            }
+        }
+    }
+    r.pluginErzeugt(&record);
+    const double a = median(wir);
+    const double b = median(sie);
+    std::printf("%s|%d|filing|file|%.1f|%.1f|%.2f|0\n", benannt ? "Text" : "Nummer",
+                static_cast<int>(n), a, b, a / b);
+    std::fflush(stdout);
+}
+
+// Filing 20,000 names and finding each of them once: names an unseeded hash maps onto one value
+// against random names made alike, in turn; milliseconds, medians of 7 rounds.
+void kollision() {
+    constexpr std::size_t kAnzahl = 20000;
+    NoltErweiterungsManager& r = nolt::bench::registry();
+    const std::vector<std::string> namen[2] = {nolt::bench::sechzehnByteNamen(kAnzahl, true),
+                                               nolt::bench::sechzehnByteNamen(kAnzahl, false)};
+    std::vector<double> zeiten[2];
+    const Veranlagungszeitraum zeitraum = nolt::bench::jahr();
+    for (int runde = 0; runde < 7; ++runde) {
+        for (int seite = 0; seite < 2; ++seite) {
+            const int art = (seite + runde) % 2;
+            const std::unique_ptr<nolt::bench::BenchRecord> record =
+                nolt::bench::pluginMitNamen(namen[art]);
+            std::vector<Unterfallart> fragen(namen[art].begin(), namen[art].end());
+            std::size_t gefunden = 0;
+            const Uhr::time_point anfang = Uhr::now();
+            r.pluginErzeugt(record.get());
+            for (const Unterfallart& frage : fragen) {
+                gefunden += r.findeServiceErweiterung<NOlTValidierungsServiceErweiterung, 1>(
+                                frage, zeitraum) != nullptr
+                                ? 1
+                                : 0;
+            }
+            zeiten[art].push_back(nanosekunden(anfang) / 1e6);
+            r.pluginZerstoert(record.get());
+            if (gefunden != kAnzahl) {
+                std::fprintf(stderr, "names chosen to collide: found %zu of %zu\n", gefunden,
+                             kAnzahl);
+                std::exit(1);
+            }
+        }
+    }
+    const double a = median(zeiten[0]);
+    const double b = median(zeiten[1]);
+    std::printf("Kollision|%zu|file+find|colliding vs random|%.2f|%.2f|%.2f|0\n", kAnzahl, a, b,
+                a / b);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,7 +430,7 @@ int main(int argc, char** argv) {
         for (const std::int32_t n : groessen) {
             const std::unique_ptr<nolt::bench::BenchRecord> record =
                 nolt::bench::plugin(n, benannt);
-            r.pluginErzeugt(record.get());
+            filing(r, *record, n, benannt);
             {
                 const Basis basis(n, benannt);
                 for (const bool kalt : {false, true}) {
@@ -275,5 +447,6 @@ int main(int argc, char** argv) {
             r.pluginZerstoert(record.get());
         }
     }
+    kollision();
     return 0;
 }

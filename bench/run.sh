@@ -13,7 +13,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 # shellcheck source=../scripts/lib.sh
 source "$root/scripts/lib.sh"
-ensure_packages cmake g++ libbenchmark-dev libboost-dev libgtest-dev jq
+ensure_packages cmake g++ libbenchmark-dev libboost-dev libgtest-dev jq libabsl-dev \
+    g++-mingw-w64-i686-posix wine wine32:i386
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNOLT_BUILD_TESTS=OFF >/dev/null
 jobs=$(nproc)
@@ -172,46 +173,57 @@ for n in 1000 10000 100000; do
     done
 done
 
-# 4 against std::unordered_map with the same keys (numbers: keyed by type, number and year; names:
-# keyed by the lowered name, each question lowered with lowerUtf8 first), at 1,000 to 1,000,000
-# keys, hot (4,096 questions asked over and over) and cold (1,000,000 distinct questions); the
-# program times both sides alternately itself. One row per size: the four lookups in turn.
+# 4 against absl::flat_hash_map reserved for the same keys (numbers: keyed by type, number and
+# year; names: by type, year and lowered name, each question lowered with lowerUtf8 first; a miss
+# asks again for year 0), at 1,000 to 1,000,000 keys, hot (4,096 questions asked over and over)
+# and cold (1,000,000 distinct questions); the program times both sides alternately itself. One
+# row per size: the four lookups in turn (istUnterfallartUndJahrUnterstuetzt opens a trace scope,
+# which the baseline opens too). Then filing (ns per key, the baseline filing the same coverage
+# into its reserved map) and 20,000 names chosen to collide under an unseeded hash.
 "$bin/nolt_RegistryLookupBench" >"$out/registry-lookup.txt"
 # lookup KIND KEYS QUESTIONS FIELD: that field (5 ours, 6 baseline, 7 ratio) of the four lookups
 lookup() {
     awk -F'|' -v k="$1" -v n="$2" -v t="$3" -v f="$4" '$1 == k && $2 == n && $3 == t &&
         $4 !~ /^miss/ { printf "%s%s", s, $f; s = " / " }' "$out/registry-lookup.txt"
 }
-allocs=$(awk -F'|' '$8 != 0 { a = 1 } END { print a ? "some" : "none" }' "$out/registry-lookup.txt")
+# line KIND KEYS WHAT FIELD: one field of a single line
+line() { awk -F'|' -v k="$1" -v n="$2" -v t="$3" -v f="$4" '$1 == k && $2 == n && $3 == t { print $f }' "$out/registry-lookup.txt"; }
+# filing KIND FIELD: that field of the filing lines, by size
+filing() { awk -F'|' -v k="$1" -v f="$2" '$1 == k && $3 == "filing" { printf "%s%s", s, $f; s = " / " }' "$out/registry-lookup.txt"; }
+allocs=$(awk -F'|' '$3 != "filing" && $8 != 0 { a = 1 } END { print a ? "some" : "none" }' "$out/registry-lookup.txt")
 for kind in Nummer Text; do
     label="numbered"
     [ "$kind" = Text ] && label="by name in another letter case"
     for n in 1000 10000 100000 1000000; do
         for temp in hot cold; do
-            row "4 lookups $label, $n keys, $temp: finde<1> / finde<2> / findeDruckvorlagen / istUnterstuetzt (allocations: $allocs), vs std::unordered_map" \
+            row "4 lookups $label, $n keys, $temp: finde<1> / finde<2> / findeDruckvorlagen / istUnterstuetzt (allocations: $allocs), vs absl::flat_hash_map" \
                 "$(lookup $kind $n $temp 5) ns" "$(lookup $kind $n $temp 6) ns" \
-                "$(lookup $kind $n $temp 7)" "<= 1.5"
+                "$(lookup $kind $n $temp 7)" "<= 1.2"
         done
     done
     row "4 a miss and its fallback to the not-set period, $label, hot, 1k / 10k / 100k / 1M keys, vs the same two finds" \
         "$(awk -F'|' -v k=$kind '$1 == k && $4 ~ /^miss/ { printf "%s%s", s, $5; s = " / " }' "$out/registry-lookup.txt") ns" \
         "$(awk -F'|' -v k=$kind '$1 == k && $4 ~ /^miss/ { printf "%s%s", s, $6; s = " / " }' "$out/registry-lookup.txt") ns" \
         "$(awk -F'|' -v k=$kind '$1 == k && $4 ~ /^miss/ { printf "%s%s", s, $7; s = " / " }' "$out/registry-lookup.txt")" "-"
+    row "4 filing, $label, ns per key at 1k / 10k / 100k / 1M keys, vs filing the same coverage into absl::flat_hash_map" \
+        "$(filing $kind 5) ns" "$(filing $kind 6) ns" "$(filing $kind 7)" "linear"
 done
+row "4 filing and finding 20,000 names chosen to collide under an unseeded hash, vs 20,000 random names made alike" \
+    "$(line Kollision 20000 file+find 5) ms" "$(line Kollision 20000 file+find 6) ms" \
+    "$(line Kollision 20000 file+find 7)" "<= 2"
 
-# 6: heap bytes in use that filing the keys adds, against an std::unordered_map from (type, year,
-# number or lowered name) to one pointer; each figure is a process of its own.
+# 6: heap bytes in use that filing the keys adds, against an absl::flat_hash_map reserved for
+# the keys, from (type, number, year) or (type, year, lowered name) to one pointer; each figure is
+# a process of its own.
 perKey() { awk -v a="$1" -v n="$2" 'BEGIN{printf "%.1f B", a / n}'; }
 for kind in nummer text; do
     label="numbered"
     [ "$kind" = text ] && label="named"
-    for n in 100000 1000000; do
+    for n in 1000 100000 1000000; do
         u=$("$bin/nolt_bench_memory" keys "$n" "$kind" registry)
         m=$("$bin/nolt_bench_memory" keys "$n" "$kind" baseline)
-        goal="- (growth)"
-        [ "$n" = 1000000 ] && goal="<= 1.5"
-        row "6 heap bytes per registered key, $n keys $label, vs std::unordered_map of one pointer per key" \
-            "$(perKey "$u" "$n")" "$(perKey "$m" "$n")" "$(ratio "$u" "$m")" "$goal"
+        row "6 heap bytes per registered key, $n keys $label, vs absl::flat_hash_map of one pointer per key" \
+            "$(perKey "$u" "$n")" "$(perKey "$m" "$n")" "$(ratio "$u" "$m")" "<= 1.2"
     done
 done
 # Start-up memory: the seven plugins of figure 2, and 1,000 plugins (the three samples by turns,
@@ -234,40 +246,79 @@ for plugins in 7 1000; do
 done
 rm -rf "$work/memory-7" "$work/memory-1000"
 
-# 5: the well-known case-type names, each against its upper-case copy (equal when lowered) and
-# against the next name (a difference); the baseline is glibc's strcasecmp on the same names.
-gbench nolt_LowerCaseBench
-t=nolt_LowerCaseBench
-# median time of one comparison or lowering: an iteration goes over all names
-perName() { awk -v a="$(median $t "$1")" -v n="$(counter $t "$1" names)" 'BEGIN{printf "%.3f", a / n}'; }
-nsName() { awk -v a="$1" 'BEGIN{printf "%.2f ns", a}'; }
-# compareLowerUtf8 is the form the loader chose for this processor; the portable form, which a
-# processor without AVX-512 runs, is called through a pointer to it and shown beside.
-form="portable form"
-[ "$(counter $t BM_Vergleich_Gleich_Unsere wide)" = 1 ] && form="wide form"
-for paare in Gleich Verschieden; do
-    u=$(perName "BM_Vergleich_${paare}_Unsere")
-    s=$(perName "BM_Vergleich_${paare}_Basis")
-    p=$(perName "BM_Vergleich_${paare}_Portabel")
-    label="equal when lowered"
-    [ "$paare" = Verschieden ] && label="different names"
-    row "5 case-blind comparison per name, well-known case types, $label, vs strcasecmp ($form)" \
-        "$(nsName "$u")" "$(nsName "$s")" "$(ratio "$u" "$s")" "<= 1.2"
-    row "5 the same, $label, portable form through a pointer, vs strcasecmp" \
-        "$(nsName "$p")" "$(nsName "$s")" "$(ratio "$p" "$s")" "-"
+# 5: the case-blind comparison at every length from 8 to 256 bytes, equal when lowered and
+# differing in the last byte, each form against glibc's strcasecmp (medians of the rounds'
+# ratios); the well-known case-type names; lowering in place. The same program built in a 32-bit
+# Windows tree (mingw-w64) runs under Wine against _stricmp and a byte loop.
+"$bin/nolt_LowerCaseBench" >"$out/lowercase.txt"
+forms=$(sed -n 's/^forms|\([^|]*\)|.*/\1/p' "$out/lowercase.txt")
+# cmp WHAT LENGTH KIND CANDIDATE FIELD (5 ours, 6 baseline, 7 ratio)
+cmpf() { awk -F'|' -v w="$1" -v l="$2" -v k="$3" -v c="$4" -v f="$5" '$1 == w && $2 == l && $3 == k && $4 == c { print $f }' "$out/lowercase.txt"; }
+# worst CANDIDATE KIND: the highest ratio over all lengths and where
+worst() { awk -F'|' -v c="$1" -v k="$2" '$1 == "length" && $3 == k && $4 == c && $7 > m { m = $7; at = $2 } END { printf "%.2f at %s bytes", m, at }' "$out/lowercase.txt"; }
+for form in chosen sse2; do
+    case " $forms " in *" $form "*) ;; *) continue ;; esac
+    goal="<= 1.2"
+    label="SSE2 form"
+    if [ "$form" = chosen ]; then
+        goal="<= 1.0"
+        label="the form the loader chose ($(echo "$forms" | awk '{print $NF == "bytes" ? $(NF-1) : $NF}'))"
+    fi
+    for kind in equal last; do
+        klabel="equal when lowered"
+        [ "$kind" = last ] && klabel="differing in the last byte"
+        lens=""; ours=""; theirs=""; ratios=""
+        for n in 8 12 16 24 32 48 64 96 128 192 256; do
+            lens="$lens${lens:+ / }$n"
+            ours="$ours${ours:+ / }$(cmpf length $n $kind $form 5)"
+            theirs="$theirs${theirs:+ / }$(cmpf length $n $kind $form 6)"
+            ratios="$ratios${ratios:+ / }$(cmpf length $n $kind $form 7)"
+        done
+        row "5 case-blind comparison, $label, $klabel, $lens bytes, vs strcasecmp (highest over 8 to 256: $(worst $form $kind))" \
+            "$ours ns" "$theirs ns" "$ratios" "$goal"
+    done
 done
-u=$(perName BM_Vergleich_Latein_Unsere)
-s=$(perName BM_Vergleich_Latein_Basis)
-row "5 case-blind comparison, a name with umlauts and sharp s, vs strcasecmp" "$(nsName "$u")" \
-    "$(nsName "$s")" "$(ratio "$u" "$s")" "- (strcasecmp does not map them)"
-u=$(perName BM_Lower_Gleich_Unsere)
-s=$(perName BM_Lower_Gleich_Basis)
-row "5 lower-casing in place per name, well-known case types, vs vectorized ASCII byte loop" \
-    "$(nsName "$u")" "$(nsName "$s")" "$(ratio "$u" "$s")" "-"
-u=$(perName BM_Lower_Latein_Unsere)
-s=$(perName BM_Lower_Latein_Basis)
-row "5 lower-casing in place, a name with umlauts and sharp s, vs the same loop" "$(nsName "$u")" \
-    "$(nsName "$s")" "$(ratio "$u" "$s")" "- (the loop does not map them)"
+for kind in equal different umlauts; do
+    row "5 case-blind comparison per name, well-known case types, $kind, chosen form vs strcasecmp" \
+        "$(cmpf names - $kind chosen 5) ns" "$(cmpf names - $kind chosen 6) ns" "$(cmpf names - $kind chosen 7)" \
+        "$([ "$kind" = umlauts ] && echo "- (strcasecmp does not map them)" || echo "<= 1.2")"
+done
+for kind in names umlauts; do
+    row "5 lower-casing in place per name, $kind, vs vectorized ASCII byte loop" \
+        "$(cmpf lower - $kind lowerUtf8InPlace 5) ns" "$(cmpf lower - $kind lowerUtf8InPlace 6) ns" \
+        "$(cmpf lower - $kind lowerUtf8InPlace 7)" "-"
+done
+# The 32-bit Windows build under Wine: SSE2, the form that build takes, against _stricmp and a
+# byte loop.
+wintree=$build-windows
+if cmake -S "$root" -B "$wintree" -DCMAKE_BUILD_TYPE=Release -DNOLT_BUILD_TESTS=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null &&
+    cmake --build "$wintree" -j"$jobs" --target nolt_LowerCaseBench >/dev/null; then
+    libgcc=$(dirname "$(i686-w64-mingw32-g++-posix -print-libgcc-file-name)")
+    WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true
+    WINEDEBUG=-all WINEPATH="$wintree/bin;$wintree/framework;$libgcc;/usr/i686-w64-mingw32/lib" \
+        wine "$wintree/bin/nolt_LowerCaseBench.exe" >"$out/lowercase-wine.txt" 2>/dev/null
+    wcmp() { awk -F'|' -v w="$1" -v l="$2" -v k="$3" -v c="$4" -v f="$5" '$1 == w && $2 == l && $3 == k && $4 == c { print $f }' "$out/lowercase-wine.txt"; }
+    for kind in equal last; do
+        klabel="equal when lowered"
+        [ "$kind" = last ] && klabel="differing in the last byte"
+        lens=""; ours=""; stricmp=""; bytes=""; vsStricmp=""; vsBytes=""
+        for n in 8 16 32 64 128 256; do
+            lens="$lens${lens:+ / }$n"
+            o=$(wcmp length $n $kind chosen 5)
+            by=$(wcmp length $n $kind bytes 5)
+            ours="$ours${ours:+ / }$o"
+            stricmp="$stricmp${stricmp:+ / }$(wcmp length $n $kind chosen 6)"
+            bytes="$bytes${bytes:+ / }$by"
+            vsStricmp="$vsStricmp${vsStricmp:+ / }$(wcmp length $n $kind chosen 7)"
+            vsBytes="$vsBytes${vsBytes:+ / }$(ratio "$o" "$by")"
+        done
+        row "5 Windows (32-bit, under Wine), SSE2 form, $klabel, $lens bytes, vs _stricmp; vs a byte loop" \
+            "$ours ns" "$stricmp ns; bytes $bytes ns" "$vsStricmp; bytes $vsBytes" "-"
+    done
+else
+    echo "the Windows tree of the comparison benchmark could not be built" >&2
+fi
 
 # Throughput of pairs on 8 and 16 threads on one service of one plugin (another object of it held
 # throughout), and on 8 threads each on a plugin of its own, against 1 thread: a rate, so the

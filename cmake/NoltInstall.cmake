@@ -47,12 +47,20 @@ if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     install(FILES ${NOLT_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# Public headers keep their paths below include/; the platform halves are private.
+# Public headers keep their paths below include/; the platform halves are private, and so are
+# the headers of the framework's own machinery, which no public header includes.
+set(NOLT_PRIVATE_HEADERS Bits.h ErweiterungsIndex.h OpenAddressingTable.h Schluesselstreit.h
+    LowerCaseBlocks.h LowerCaseForms.h LowerCaseRule.h)
+set(private_header_patterns)
+foreach(header ${NOLT_PRIVATE_HEADERS})
+    list(APPEND private_header_patterns PATTERN ${header} EXCLUDE)
+endforeach()
 foreach(library noltapi noltplugin)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${library}/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library}
         FILES_MATCHING PATTERN "*.h"
-        PATTERN "platform" EXCLUDE)
+        PATTERN "platform" EXCLUDE
+        ${private_header_patterns})
 endforeach()
 install(FILES ${NOLT_GENERATED_INCLUDE_DIR}/noltplugin/noltplugin_version.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/noltplugin)

@@ -13,3 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# The build targets SSE2, which every processor that runs 32-bit Windows 8 or later has, so that
+# the registry's table and the case-blind comparison take their SSE2 forms. 32-bit Windows callers
+# keep the stack only 4-byte aligned: functions realign it where they keep SSE2 values there.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mstackrealign")

@@ -48,6 +48,7 @@
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
 #include <noltplugin/registry/INotificationObject.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
+#include <noltplugin/registry/Schluesselverlust.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
 #include <noltplugin/support/DirectoryIterator.h>
 #include <noltplugin/support/DirectoryWalk.h>

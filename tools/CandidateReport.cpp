@@ -64,6 +64,26 @@ void appendLines(std::ostringstream& text, const char* label, const nlohmann::js
     }
 }
 
+// The keys of a loaded plugin that other plugins hold: how many, and each holder with why it won.
+void appendKeysLost(std::ostringstream& text, const nlohmann::json& entry) {
+    const std::size_t lost = entry.value("keysLost", std::size_t{0});
+    if (lost == 0) {
+        return;
+    }
+    const std::size_t filed = entry.value("keysFiled", std::size_t{0});
+    text << "    keys lost: " << (lost == filed ? "all " : "") << lost << " of " << filed
+         << " held by another plugin\n";
+    for (const nlohmann::json& holder : entry.value("heldBy", nlohmann::json::array())) {
+        text << "    held by " << holder.value("plugin", "?");
+        if (holder.contains("library")) {
+            text << " (" << holder.value("library", "") << ')';
+        }
+        const std::size_t keys = holder.value("keys", std::size_t{0});
+        text << ": " << keys << (keys == 1 ? " key, " : " keys, ") << holder.value("reason", "")
+             << '\n';
+    }
+}
+
 }  // namespace
 
 const char* CandidateReport::kindWord(const nolt_ablehnung_t art) {
@@ -174,6 +194,7 @@ std::string CandidateReport::text(const nlohmann::json& entry) {
             counts += (counts.empty() ? "" : ", ") + word + " " + std::to_string(count.get<int>());
         }
         text << "    extensions: " << (counts.empty() ? std::string("none") : counts) << '\n';
+        appendKeysLost(text, entry);
         if (entry.contains("services")) {
             for (const nlohmann::json& service : entry["services"]) {
                 text << "    used: " << service.value("kind", "") << " from "

@@ -83,8 +83,7 @@ nlohmann::json ExtensionFinder::describeJson(const NOlTErweiterung& erweiterung)
 
 std::vector<KeyClaims::Loser> ExtensionFinder::otherClaims(const RegistryQuery& query,
                                                            const bool fallback) const {
-    const KeyInventory keys(registry);
-    const KeyClaims claims(registry, keys);
+    const KeyClaims claims(registry);
     const Veranlagungszeitraum& zeitraum =
         fallback ? VZ_NICHT_GESETZT : query.getVeranlagungszeitraum();
     if (query.getTyp() == NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG) {

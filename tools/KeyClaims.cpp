@@ -1,10 +1,11 @@
 #include "KeyClaims.h"
 
 #include <algorithm>
+#include <set>
 
 #include <noltplugin/extensions/NOlTVerarbeitungsinformationserweiterung.h>
-#include <noltplugin/plugin/NoltPlugin.h>
-#include <noltplugin/support/Version.h>
+
+#include "KeyInventory.h"
 
 #include "platform/TextEncoding.h"
 
@@ -26,101 +27,165 @@ std::string productVersion(const NOlTErweiterung* erweiterung) {
     return plugin != nullptr ? plugin->getProductVersion() : std::string();
 }
 
-KeyClaims::Loser serviceLoser(const NOlTErweiterung* loser, const NOlTErweiterung* holder) {
-    if (pluginOf(loser) == pluginOf(holder)) {
-        return {loser, "an earlier extension of the same plugin holds the key", true};
-    }
-    const std::string mine = productVersion(loser);
-    const std::string theirs = productVersion(holder);
-    const int order =
-        nolt::util::Version::compare(nolt::util::Version(mine), nolt::util::Version(theirs));
-    if (order < 0) {
-        return {loser, "lower product version " + mine + " than the holder's " + theirs, false};
-    }
-    if (order == 0) {
-        return {loser, "equal product version " + mine + ", read later", true};
-    }
-    return {loser,
-            "higher product version " + mine + " than the holder's " + theirs +
-                ", yet the registry kept the holder",
-            false};
+bool byReadingOrder(const nolt_verlustgrund_t grund) {
+    return grund == NOLT_VERLUST_FRUEHER_GELESEN || grund == NOLT_VERLUST_FRUEHER_REGISTRIERT;
 }
 
-KeyClaims::Loser processingLoser(const NOlTErweiterung* loser, const NOlTErweiterung* holder) {
-    if (pluginOf(loser) == pluginOf(holder)) {
-        return {loser, "an earlier extension of the same plugin holds the key", true};
+// Why the loser lost, from its side.
+std::string loserReason(const Schluesselverlust& loss) {
+    if (pluginOf(loss.verlierer) == pluginOf(loss.inhaber)) {
+        return "an earlier extension of the same plugin holds the key";
     }
-    return {loser, "read later (processing-information keys compare no versions)", true};
+    const std::string mine = productVersion(loss.verlierer);
+    switch (loss.grund) {
+        case NOLT_VERLUST_HOEHERE_VERSION:
+            return "lower product version " + mine + " than the holder's " +
+                   productVersion(loss.inhaber);
+        case NOLT_VERLUST_FRUEHER_GELESEN:
+            return "equal product version " + mine + ", read later";
+        case NOLT_VERLUST_FRUEHER_REGISTRIERT:
+            return "read later (processing-information keys compare no versions)";
+    }
+    return "lost for a reason this tool does not know (" +
+           std::to_string(static_cast<int>(loss.grund)) + ")";
 }
 
-std::vector<KeyClaims::Loser> losersOf(const std::vector<const NOlTErweiterung*>& claimants,
-                                       const NOlTErweiterung* holder,
-                                       KeyClaims::Loser (*judge)(const NOlTErweiterung*,
-                                                                 const NOlTErweiterung*)) {
-    std::vector<KeyClaims::Loser> result;
-    std::vector<const NOlTErweiterung*> seen;
-    for (const NOlTErweiterung* const claimant : claimants) {
-        if (claimant == holder || std::find(seen.begin(), seen.end(), claimant) != seen.end()) {
-            continue;
-        }
-        seen.push_back(claimant);
-        result.push_back(judge(claimant, holder));
+// Why the holder won, from its side.
+std::string holderReason(const Schluesselverlust& loss) {
+    const std::string theirs = productVersion(loss.inhaber);
+    switch (loss.grund) {
+        case NOLT_VERLUST_HOEHERE_VERSION:
+            return "higher product version " + theirs + " than this plugin's " +
+                   productVersion(loss.verlierer);
+        case NOLT_VERLUST_FRUEHER_GELESEN:
+            return "equal product version " + theirs + ", read first";
+        case NOLT_VERLUST_FRUEHER_REGISTRIERT:
+            return "filed first (processing-information keys compare no versions)";
     }
-    return result;
+    return "won for a reason this tool does not know (" +
+           std::to_string(static_cast<int>(loss.grund)) + ")";
+}
+
+KeyClaims::Loser loserOf(const Schluesselverlust& loss) {
+    return {loss.verlierer, loserReason(loss),
+            byReadingOrder(loss.grund) || pluginOf(loss.verlierer) == pluginOf(loss.inhaber)};
+}
+
+// The lost key in the form the inventory lists it.
+bool isService(const Schluesselverlust& loss) {
+    return loss.typ != NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG;
+}
+
+ErweiterungsSchluessel serviceKey(const Schluesselverlust& loss) {
+    return ErweiterungsSchluessel(loss.typ, loss.unterfallart, loss.veranlagungszeitraum);
+}
+
+Verarbeitungsinformationsschluessel processingKey(const Schluesselverlust& loss) {
+    return Verarbeitungsinformationsschluessel(loss.typ, loss.verfahren, loss.datenart,
+                                               loss.unterfallart, loss.veranlagungszeitraum);
 }
 
 }  // namespace
 
-KeyClaims::KeyClaims(NoltErweiterungsManager& registry, const KeyInventory& keys_) : keys(keys_) {
-    KeyInventory::forEachExtension(registry, [this](const NOlTErweiterung* const erweiterung) {
-        if (const auto* const info =
-                dynamic_cast<const NOlTVerarbeitungsinformationserweiterung*>(erweiterung)) {
-            for (const Verarbeitungsinformationsschluessel& key :
-                 info->holeUnterstuetzteAnwendungsfaelle()) {
-                processing.emplace_back(key, erweiterung);
-            }
+KeyClaims::KeyClaims(const NoltErweiterungsManager& registry)
+    : losses(registry.getSchluesselverluste()) {
+    for (const Schluesselverlust& loss : losses) {
+        if (isService(loss)) {
+            service[serviceKey(loss)].push_back(loserOf(loss));
+            continue;
         }
-    });
-    KeyInventory::forEachServiceClaim(registry, [this](const NOlTErweiterung* const erweiterung,
-                                                       const ErweiterungsSchluessel& key) {
-        const auto filed = keys.serviceKeys().find(key);
-        if (filed != keys.serviceKeys().end()) {
-            service[&filed->first].push_back(erweiterung);
+        const Verarbeitungsinformationsschluessel key = processingKey(loss);
+        auto filed = std::find_if(processing.begin(), processing.end(),
+                                  [&key](const auto& entry) { return entry.first == key; });
+        if (filed == processing.end()) {
+            processing.emplace_back(key, std::vector<Loser>());
+            filed = std::prev(processing.end());
         }
-    });
+        filed->second.push_back(loserOf(loss));
+    }
 }
 
 std::vector<KeyClaims::Loser> KeyClaims::losers(const ErweiterungsSchluessel& key) const {
-    const auto filed = keys.serviceKeys().find(key);
-    if (filed == keys.serviceKeys().end()) {
-        return {};
-    }
-    const auto claims = service.find(&filed->first);
-    if (claims == service.end()) {
-        return {};
-    }
-    return losersOf(claims->second, filed->second, serviceLoser);
+    const auto filed = service.find(key);
+    return filed == service.end() ? std::vector<Loser>() : filed->second;
 }
 
 std::vector<KeyClaims::Loser> KeyClaims::losers(
     const Verarbeitungsinformationsschluessel& key) const {
-    const NOlTErweiterung* holder = nullptr;
-    for (const auto& [filed, erweiterung] : keys.processingKeys()) {
+    for (const auto& [filed, losers] : processing) {
         if (filed == key) {
-            holder = erweiterung;
-            break;
+            return losers;
         }
     }
-    if (holder == nullptr) {
-        return {};
-    }
-    std::vector<const NOlTErweiterung*> claimants;
-    for (const auto& [claimed, erweiterung] : processing) {
-        if (claimed == key) {
-            claimants.push_back(erweiterung);
+    return {};
+}
+
+std::size_t KeyClaims::keysFiled(NoltErweiterungsManager& registry, const NoltPlugin& plugin) {
+    std::set<ErweiterungsSchluessel, ErweiterungsSchluessel::Ordnung> serviceKeys;
+    std::vector<Verarbeitungsinformationsschluessel> processingKeys;
+    KeyInventory::forEachServiceClaim(
+        registry, [&](NOlTErweiterung* const erweiterung, const ErweiterungsSchluessel& key) {
+            if (pluginOf(erweiterung) == &plugin) {
+                serviceKeys.insert(key);
+            }
+        });
+    KeyInventory::forEachExtension(registry, [&](NOlTErweiterung* const erweiterung) {
+        const auto* const info =
+            dynamic_cast<const NOlTVerarbeitungsinformationserweiterung*>(erweiterung);
+        if (info == nullptr || pluginOf(erweiterung) != &plugin) {
+            return;
+        }
+        for (const Verarbeitungsinformationsschluessel& key :
+             info->holeUnterstuetzteAnwendungsfaelle()) {
+            if (std::find(processingKeys.begin(), processingKeys.end(), key) ==
+                processingKeys.end()) {
+                processingKeys.push_back(key);
+            }
+        }
+    });
+    return serviceKeys.size() + processingKeys.size();
+}
+
+std::vector<KeyClaims::HeldBy> KeyClaims::heldBy(const NoltPlugin& plugin) const {
+    std::vector<HeldBy> result;
+    // A key counts once for the plugin, however many of its extensions lost it.
+    std::set<ErweiterungsSchluessel, ErweiterungsSchluessel::Ordnung> serviceSeen;
+    std::vector<Verarbeitungsinformationsschluessel> processingSeen;
+    for (const Schluesselverlust& loss : losses) {
+        if (pluginOf(loss.verlierer) != &plugin || pluginOf(loss.inhaber) == &plugin) {
+            continue;
+        }
+        if (isService(loss)) {
+            if (!serviceSeen.insert(serviceKey(loss)).second) {
+                continue;
+            }
+        } else {
+            const Verarbeitungsinformationsschluessel key = processingKey(loss);
+            if (std::find(processingSeen.begin(), processingSeen.end(), key) !=
+                processingSeen.end()) {
+                continue;
+            }
+            processingSeen.push_back(key);
+        }
+        const std::string reason = holderReason(loss);
+        const auto same = std::find_if(result.begin(), result.end(), [&](const HeldBy& held) {
+            return pluginOf(held.holder) == pluginOf(loss.inhaber) && held.reason == reason;
+        });
+        if (same != result.end()) {
+            ++same->keys;
+        } else {
+            result.push_back(HeldBy{loss.inhaber, 1, reason, byReadingOrder(loss.grund)});
         }
     }
-    return losersOf(claimants, holder, processingLoser);
+    return result;
+}
+
+std::size_t KeyClaims::keysLost(const std::vector<HeldBy>& heldBy) {
+    std::size_t keys = 0;
+    for (const HeldBy& held : heldBy) {
+        keys += held.keys;
+    }
+    return keys;
 }
 
 nlohmann::json KeyClaims::toJson(const std::vector<Loser>& losers) {
@@ -135,6 +200,24 @@ nlohmann::json KeyClaims::toJson(const std::vector<Loser>& losers) {
         entry["productVersion"] = productVersion(loser.erweiterung);
         entry["reason"] = loser.byReadingOrder ? loser.reason + "; " + kReadingOrder : loser.reason;
         entry["byReadingOrder"] = loser.byReadingOrder;
+        result.push_back(entry);
+    }
+    return result;
+}
+
+nlohmann::json KeyClaims::toJson(const std::vector<HeldBy>& heldBy) {
+    nlohmann::json result = nlohmann::json::array();
+    for (const HeldBy& held : heldBy) {
+        nlohmann::json entry;
+        NoltPlugin* const plugin = pluginOf(held.holder);
+        entry["plugin"] = plugin != nullptr ? plugin->getName() : std::string("?");
+        if (plugin != nullptr && plugin->getSharedLib() != nullptr) {
+            entry["library"] = plugin->getSharedLib()->getName().getString();
+        }
+        entry["productVersion"] = productVersion(held.holder);
+        entry["keys"] = held.keys;
+        entry["reason"] = held.reason;
+        entry["byReadingOrder"] = held.byReadingOrder;
         result.push_back(entry);
     }
     return result;

@@ -131,10 +131,24 @@ Answer PluginInventory::list() const {
         text += CandidateReport::text(entry);
         answer.json["candidates"].push_back(entry);
     };
+    const KeyClaims claims(registry);
+    bool byReadingOrder = false;
+    // A loaded plugin with what became of its keys.
+    const auto loadedEntry = [this, &claims, &byReadingOrder](NoltPlugin& plugin) {
+        nlohmann::json entry = CandidateReport::loaded(plugin);
+        const std::vector<KeyClaims::HeldBy> heldBy = claims.heldBy(plugin);
+        entry["keysFiled"] = KeyClaims::keysFiled(registry, plugin);
+        entry["keysLost"] = KeyClaims::keysLost(heldBy);
+        entry["heldBy"] = KeyClaims::toJson(heldBy);
+        for (const KeyClaims::HeldBy& held : heldBy) {
+            byReadingOrder = byReadingOrder || held.byReadingOrder;
+        }
+        return entry;
+    };
     for (const CandidateFiles::File& file : files.files()) {
         AbgelehnterKandidat rejection;
         if (NoltPlugin* const plugin = takePlugin(file.path)) {
-            add(withDirectoryHints(CandidateReport::loaded(*plugin), insecure));
+            add(withDirectoryHints(loadedEntry(*plugin), insecure));
         } else if (takeRejection(file.path, rejection)) {
             // The framework's hints name the directories already.
             add(CandidateReport::refused(rejection));
@@ -145,7 +159,7 @@ Answer PluginInventory::list() const {
     // Files that discovery read but the walk above no longer met.
     for (NoltPlugin* const plugin : plugins) {
         if (plugin != nullptr) {
-            add(withDirectoryHints(CandidateReport::loaded(*plugin), insecure));
+            add(withDirectoryHints(loadedEntry(*plugin), insecure));
         }
     }
     for (const AbgelehnterKandidat& rejection : rejected) {
@@ -154,6 +168,9 @@ Answer PluginInventory::list() const {
     const std::size_t total = answer.json["candidates"].size();
     text += std::to_string(total) + (total == 1 ? " candidate, " : " candidates, ") +
             std::to_string(loaded) + " loaded, " + std::to_string(total - loaded) + " not loaded\n";
+    if (byReadingOrder) {
+        text += std::string("Keys held by another plugin: ") + KeyClaims::readingOrderNote() + "\n";
+    }
     describeOthers(files, answer, text);
     answer.text = text;
     return answer;
@@ -184,7 +201,7 @@ Answer PluginInventory::keys() const {
     Answer answer;
     std::ostringstream text;
     const KeyInventory keys(registry);
-    const KeyClaims claims(registry, keys);
+    const KeyClaims claims(registry);
     std::size_t conflicts = 0;
     bool byReadingOrder = false;
     answer.json["serviceKeys"] = nlohmann::json::array();

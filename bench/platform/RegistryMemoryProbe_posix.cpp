@@ -3,9 +3,9 @@
 //   nolt_bench_memory keys N nummer|text registry|baseline
 //       heap bytes in use (glibc's mallinfo2, chunk overhead included) that filing N keys
 //       (RegistryBenchKeys.h) adds: the registry's entries for a plugin that covers them, or the
-//       baseline, an std::unordered_map from a key of type, year and case type (the number, or the
-//       lowered name in an std::string) to one pointer. The plugin's own coverage is built before
-//       and not counted.
+//       baseline, an absl::flat_hash_map reserved for the keys, from a key of type, number and year
+//       (numbered) or type, year and lowered name in an std::string (named) to one pointer. The
+//       plugin's own coverage is built before and not counted.
 //   nolt_bench_memory startup DIR
 //       the first getInstanz() over DIR: the plugins loaded, the heap bytes in use and resident
 //       bytes it added, and the resident and peak resident bytes of the process afterwards.
@@ -21,7 +21,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
 
 #include <noltplugin/domain/LowerCase.h>
 
@@ -47,23 +50,29 @@ long long status(const char* const feld) {
     return -1;
 }
 
-struct Schluessel {
+struct NummernSchluessel {
     std::int32_t typ;
-    std::int32_t jahr;
     std::int32_t nummer;
-    std::string klein;
-    bool operator==(const Schluessel& o) const {
-        return typ == o.typ && jahr == o.jahr && nummer == o.nummer && klein == o.klein;
+    std::int32_t jahr;
+    bool operator==(const NummernSchluessel& o) const {
+        return typ == o.typ && nummer == o.nummer && jahr == o.jahr;
+    }
+    template <typename H>
+    friend H AbslHashValue(H h, const NummernSchluessel& k) {
+        return H::combine(std::move(h), k.typ, k.nummer, k.jahr);
     }
 };
 
-struct SchluesselHash {
-    std::size_t operator()(const Schluessel& k) const noexcept {
-        std::size_t h = std::hash<std::string>()(k.klein);
-        for (const std::int32_t teil : {k.typ, k.jahr, k.nummer}) {
-            h ^= std::hash<std::int32_t>()(teil) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        }
-        return h;
+struct NamensSchluessel {
+    std::int32_t typ;
+    std::int32_t jahr;
+    std::string name;
+    bool operator==(const NamensSchluessel& o) const {
+        return typ == o.typ && jahr == o.jahr && name == o.name;
+    }
+    template <typename H>
+    friend H AbslHashValue(H h, const NamensSchluessel& k) {
+        return H::combine(std::move(h), k.typ, k.jahr, k.name);
     }
 };
 
@@ -73,15 +82,23 @@ int schluessel(const std::int32_t n, const bool benannt, const bool basis) {
     long long heapNachher = 0;
     if (basis) {
         static int wert = 0;
-        std::unordered_map<Schluessel, void*, SchluesselHash> karte;
+        absl::flat_hash_map<NummernSchluessel, void*> nummern;
+        absl::flat_hash_map<NamensSchluessel, void*> namen;
         heapVorher = heapInUse();
-        for (std::int32_t i = 0; i < n; ++i) {
-            karte.emplace(
-                Schluessel{
-                    nolt::bench::typVon(i), nolt::bench::kJahr,
-                    benannt ? static_cast<std::int32_t>(Unterfallart::KEINE_NUMMER) : i + 1,
-                    benannt ? nolt::util::toLowerUtf8(nolt::bench::name(i, false)) : std::string()},
-                &wert);
+        if (benannt) {
+            namen.reserve(static_cast<std::size_t>(n));
+            for (std::int32_t i = 0; i < n; ++i) {
+                namen.emplace(
+                    NamensSchluessel{nolt::bench::typVon(i), nolt::bench::kJahr,
+                                     nolt::util::toLowerUtf8(nolt::bench::name(i, false))},
+                    &wert);
+            }
+        } else {
+            nummern.reserve(static_cast<std::size_t>(n));
+            for (std::int32_t i = 0; i < n; ++i) {
+                nummern.emplace(
+                    NummernSchluessel{nolt::bench::typVon(i), i + 1, nolt::bench::kJahr}, &wert);
+            }
         }
         heapNachher = heapInUse();
     } else {

@@ -33,10 +33,13 @@ NOLTPLUGIN_EXPORT std::size_t lowerUtf8(const char* text, std::size_t size, char
 // first difference and allocates nothing.
 NOLTPLUGIN_EXPORT int compareLowerUtf8(const std::string& a, const std::string& b);
 
-// Test hook: every form of compareLowerUtf8 that this build has and this processor can run (the
-// portable one first); compareLowerUtf8 is one of them, and all give the same results.
+// Test hook: every form of compareLowerUtf8 that this build has and this processor can run, the
+// portable one first, then the x86 forms from SSE2 up; compareLowerUtf8 is the last of them, and
+// all give the same results.
 NOLTPLUGIN_EXPORT std::vector<int (*)(const std::string&, const std::string&)>
 testCompareLowerForms();
+// Their names, in the same order: "portable", "sse2", "avx2", "avx512".
+NOLTPLUGIN_EXPORT std::vector<std::string> testCompareLowerFormNames();
 
 }  // namespace util
 }  // namespace nolt

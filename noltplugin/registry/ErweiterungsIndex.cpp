@@ -1,18 +1,16 @@
 #include <noltplugin/registry/ErweiterungsIndex.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <random>
 
 #include <noltplugin/domain/LowerCase.h>
 
-namespace {
-
-constexpr std::uint64_t kFaktor = 0x9E3779B97F4A7C15ULL;
-// Names and numbers never share a key, and rarely a hash.
-constexpr std::uint64_t kNamensSalz = 0x5A17C0DE5A17C0DEULL;
-
-}  // namespace
+using nolt::util::bits::loadLittle32;
+using nolt::util::bits::loadLittle64;
+using nolt::util::bits::multiplyFold;
 
 namespace {
 
@@ -45,10 +43,14 @@ bool gleicheBytes(const char* const a, const char* const b, const std::size_t n)
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-// The hash of a lowered name, fed in pieces of any length: the same bytes give the same hash
-// however they are cut.
+// The seeded hash of a lowered name, fed in pieces of any length: the same bytes give the same
+// hash however they are cut. Sixteen bytes at a time go through one folded product with the
+// state, the rest padded with zeros, then the length; every step uses seeds that an outsider does
+// not know.
 class NamensHash {
   public:
+    explicit NamensHash(const ErweiterungsIndex::Saat& saat) : saat(saat), zustand(saat.wort[0]) {}
+
     void weiter(const char* daten, std::size_t groesse) {
         laenge += groesse;
         if (offen != 0) {
@@ -60,11 +62,11 @@ class NamensHash {
             if (offen < sizeof rest) {
                 return;
             }
-            nimm(wort(rest));
+            nimm(rest);
             offen = 0;
         }
         for (; groesse >= sizeof rest; daten += sizeof rest, groesse -= sizeof rest) {
-            nimm(wort(daten));
+            nimm(daten);
         }
         std::memcpy(rest, daten, groesse);
         offen = groesse;
@@ -73,20 +75,62 @@ class NamensHash {
     std::uint64_t ende() {
         if (offen != 0) {
             std::memset(rest + offen, 0, sizeof rest - offen);
-            nimm(wort(rest));
+            nimm(rest);
         }
-        return (h ^ (static_cast<std::uint64_t>(laenge) * kFaktor)) ^ kNamensSalz;
+        return multiplyFold(zustand ^ saat.wort[2], laenge ^ saat.wort[3]);
+    }
+
+    // The same for bytes given whole, without copying them: the last block is read in place
+    // with loads that stay within the bytes.
+    static std::uint64_t ganz(const ErweiterungsIndex::Saat& saat, const char* const daten,
+                              const std::size_t laenge) {
+        std::uint64_t zustand = saat.wort[0];
+        std::size_t i = 0;
+        for (; laenge - i >= 16; i += 16) {
+            zustand = block(saat, zustand, loadLittle64(daten + i), loadLittle64(daten + i + 8));
+        }
+        const std::size_t rest = laenge - i;
+        if (rest != 0) {
+            const char* const p = daten + i;
+            std::uint64_t tief = 0;
+            std::uint64_t hoch = 0;
+            // The bytes past the first eight (or four) are the top ones of a load that ends
+            // with the last byte.
+            if (rest >= 8) {
+                tief = loadLittle64(p);
+                hoch = rest > 8 ? loadLittle64(p + rest - 8) >> (8 * (16 - rest)) : 0;
+            } else if (rest >= 4) {
+                tief = loadLittle32(p);
+                if (rest > 4) {
+                    tief |=
+                        static_cast<std::uint64_t>(loadLittle32(p + rest - 4) >> (8 * (8 - rest)))
+                        << 32;
+                }
+            } else {
+                tief = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+                       static_cast<std::uint64_t>(static_cast<unsigned char>(p[rest / 2]))
+                           << (8 * (rest / 2)) |
+                       static_cast<std::uint64_t>(static_cast<unsigned char>(p[rest - 1]))
+                           << (8 * (rest - 1));
+            }
+            zustand = block(saat, zustand, tief, hoch);
+        }
+        return multiplyFold(zustand ^ saat.wort[2], laenge ^ saat.wort[3]);
     }
 
   private:
-    void nimm(const std::uint64_t w) {
-        h = (h ^ w) * kFaktor;
-        h ^= h >> 31;
+    static std::uint64_t block(const ErweiterungsIndex::Saat& saat, const std::uint64_t zustand,
+                               const std::uint64_t tief, const std::uint64_t hoch) {
+        return multiplyFold(tief ^ saat.wort[1], hoch ^ zustand);
+    }
+    void nimm(const char* const sechzehn) {
+        zustand = block(saat, zustand, loadLittle64(sechzehn), loadLittle64(sechzehn + 8));
     }
 
-    std::uint64_t h = 0;
+    const ErweiterungsIndex::Saat& saat;
+    std::uint64_t zustand;
     std::uint64_t laenge = 0;
-    char rest[8] = {};
+    char rest[16] = {};
     std::size_t offen = 0;
 };
 
@@ -117,35 +161,70 @@ void inStuecken(const std::string& text, char* const puffer, const std::size_t g
     }
 }
 
+// Seeds from the system's source of randomness; where it fails, from what differs between
+// processes (the addresses the loader chose, the time).
+ErweiterungsIndex::Saat zieheSaat() {
+    ErweiterungsIndex::Saat saat{};
+    bool gezogen = false;
+    try {
+        std::random_device zufall;
+        for (std::uint64_t& w : saat.wort) {
+            w = (static_cast<std::uint64_t>(zufall()) << 32) ^ zufall();
+        }
+        gezogen = true;
+    } catch (...) {
+        // Below.
+    }
+    if (!gezogen) {
+        static const int anker = 0;
+        std::uint64_t x = static_cast<std::uint64_t>(
+                              std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&anker));
+        for (std::uint64_t& w : saat.wort) {
+            // splitmix64
+            x += 0x9E3779B97F4A7C15ULL;
+            std::uint64_t z = x;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            w = z ^ (z >> 31);
+        }
+    }
+    return saat;
+}
+
 }  // namespace
 
-void ErweiterungsIndex::Fall::benenne() {
+const ErweiterungsIndex::Saat& ErweiterungsIndex::prozessSaat() {
+    static const Saat saat = zieheSaat();
+    return saat;
+}
+
+void ErweiterungsIndex::Fall::benenne(const Saat& saat) {
     const std::string& text = unterfallart.getText();
-    NamensHash namensHash;
     std::size_t laenge = 0;
     if (text.size() <= kPuffer) {
         laenge = nolt::util::lowerUtf8(text.data(), text.size(), klein);
-        namensHash.weiter(klein, laenge);
+        hash = NamensHash::ganz(saat, klein, laenge);
     } else {
         ganz = false;
+        NamensHash namensHash(saat);
         inStuecken(text, klein, kPuffer,
                    [&namensHash, &laenge](const char* const stueck, const std::size_t n) {
                        namensHash.weiter(stueck, n);
                        laenge += n;
                    });
+        hash = namensHash.ende();
     }
-    hash = namensHash.ende();
     // A longer name is never filed, so a length that says "longer" finds nothing.
     art = kBenannt | static_cast<std::uint32_t>(std::min<std::size_t>(laenge, kLaenge));
 }
 
-std::uint32_t ErweiterungsIndex::pruefwert(const Platz& platz) const {
+std::uint64_t ErweiterungsIndex::schluesselHash(const Platz& platz) const {
     if ((platz.art & kBenannt) == 0) {
-        return pruefwert(platz.typ, platz.jahr, zahlHash(platz.fall));
+        return schluesselHash(platz.typ, platz.jahr, platz.fall);
     }
-    NamensHash namensHash;
-    namensHash.weiter(namen.data() + platz.fall, platz.art & kLaenge);
-    return pruefwert(platz.typ, platz.jahr, namensHash.ende());
+    return schluesselHash(platz.typ, platz.jahr,
+                          NamensHash::ganz(saat, namen.data() + platz.fall, platz.art & kLaenge));
 }
 
 bool ErweiterungsIndex::gleicherName(const Platz& platz, const Fall& fall) const {
@@ -166,93 +245,51 @@ bool ErweiterungsIndex::gleicherName(const Platz& platz, const Fall& fall) const
 }
 
 std::size_t ErweiterungsIndex::suche(const Vermerk& vermerk) const {
-    if (anzahl == 0) {
-        return kNirgends;
-    }
-    const auto tag = static_cast<unsigned char>(vermerk.pruef & 0x7Fu);
-    for (std::size_t g = ersteGruppe(vermerk.pruef);; g = (g + 1) & gruppenMaske) {
-        const std::uint64_t w = gruppe(g);
-        for (std::uint64_t m = moeglich(w, tag); m != 0; m &= m - 1) {
-            const std::size_t stelle = g * kGruppe + erstes(m);
-            const Platz& platz = plaetze[stelle];
-            if (platz.typ == vermerk.typ && platz.jahr == vermerk.jahr &&
-                platz.fall == vermerk.fall && ((platz.art ^ vermerk.art) & ~kPasst) == 0) {
-                return stelle;
-            }
-        }
-        if (frei(w) != 0) {
-            return kNirgends;
-        }
-    }
+    return tabelle.find(vermerk.hash, [&vermerk](const Platz& platz) {
+        return platz.typ == vermerk.typ && platz.jahr == vermerk.jahr &&
+               platz.fall == vermerk.fall && ((platz.art ^ vermerk.art) & ~kPasst) == 0;
+    });
 }
 
 ErweiterungsIndex::Treffer ErweiterungsIndex::finde(const tag_erweiterung_typ typ,
                                                     const std::int32_t jahr,
                                                     const Fall& fall) const {
     const std::size_t stelle = suche(typ, jahr, fall);
-    if (stelle == kNirgends) {
+    if (stelle == tabelle.npos) {
         return Treffer{nullptr, false};
     }
-    return Treffer{plaetze[stelle].erweiterung, (plaetze[stelle].art & kPasst) != 0};
+    const Platz& platz = tabelle.at(stelle);
+    return Treffer{platz.erweiterung, (platz.art & kPasst) != 0};
 }
 
-std::size_t ErweiterungsIndex::freierPlatz(const std::uint32_t pruef) const {
-    for (std::size_t g = ersteGruppe(pruef);; g = (g + 1) & gruppenMaske) {
-        const std::uint64_t m = freiOderEntfernt(gruppe(g));
-        if (m != 0) {
-            return g * kGruppe + erstes(m);
-        }
-    }
+ErweiterungsIndex::Treffer ErweiterungsIndex::findeNummer(const tag_erweiterung_typ typ,
+                                                          const std::int32_t jahr,
+                                                          const std::int32_t nummer) const {
+    return treffer(sucheNummer(typ, jahr, nummer));
 }
 
-void ErweiterungsIndex::belege(const std::size_t stelle, const std::uint32_t pruef,
-                               const Platz& platz) {
-    if (kontrolle[stelle] == kEntfernt) {
-        --entfernt;
-    }
-    kontrolle[stelle] = static_cast<unsigned char>(pruef & 0x7Fu);
-    plaetze[stelle] = platz;
-    ++anzahl;
+ErweiterungsIndex::Treffer ErweiterungsIndex::findeName(const tag_erweiterung_typ typ,
+                                                        const std::int32_t jahr,
+                                                        const Unterfallart& unterfallart,
+                                                        const std::int32_t rueckfallJahr) const {
+    const Fall fall(*this, unterfallart);
+    return finde(typ, jahr, fall, rueckfallJahr);
 }
 
-void ErweiterungsIndex::wachse() {
-    // Removed slots count as taken for the load: a search goes on past them.
-    unsigned neueBits = bits == 0 ? 4 : bits;
-    if (bits != 0 && (anzahl + 1) * 8 > plaetze.size() * 3) {
-        ++neueBits;
-    }
-    if (neueBits > 31 || (std::size_t{1} << neueBits) > std::vector<Platz>().max_size()) {
-        throw std::bad_alloc();
-    }
-    std::vector<Platz> altePlaetze(std::size_t{1} << neueBits);
-    std::vector<unsigned char> alteKontrolle(std::size_t{1} << neueBits, kFrei);
-    // Nothing below fails.
-    altePlaetze.swap(plaetze);
-    alteKontrolle.swap(kontrolle);
-    bits = neueBits;
-    gruppenMaske = plaetze.size() / kGruppe - 1;
-    anzahl = 0;
-    entfernt = 0;
-    for (std::size_t i = 0; i < alteKontrolle.size(); ++i) {
-        if (alteKontrolle[i] < kFrei) {
-            const std::uint32_t pruef = pruefwert(altePlaetze[i]);
-            belege(freierPlatz(pruef), pruef, altePlaetze[i]);
-        }
-    }
+std::size_t ErweiterungsIndex::suchlaenge(const tag_erweiterung_typ typ, const std::int32_t jahr,
+                                          const Fall& fall) const {
+    return tabelle.probeLength(schluesselHash(typ, jahr, fall.hash));
 }
 
 ErweiterungsIndex::Vermerk ErweiterungsIndex::fuegeEin(const tag_erweiterung_typ typ,
                                                        const std::int32_t jahr, const Fall& fall,
                                                        NOlTErweiterung* const erweiterung,
                                                        const bool passt) {
-    if ((anzahl + entfernt + 1) * 4 > plaetze.size() * 3) {
-        wachse();
-    }
-    const std::uint32_t pruef = pruefwert(typ, jahr, fall.hash);
+    const std::uint64_t hash = schluesselHash(typ, jahr, fall.hash);
     Platz platz{erweiterung, typ, jahr, fall.nummer, fall.art | (passt ? kPasst : 0u)};
+    const std::size_t ort = namen.size();
     if (fall.art != 0) {
         const std::size_t laenge = fall.art & kLaenge;
-        const std::size_t ort = namen.size();
         if (laenge >= kLaenge || laenge > 0xFFFFFFFFu - ort) {
             throw std::bad_alloc();
         }
@@ -265,9 +302,14 @@ ErweiterungsIndex::Vermerk ErweiterungsIndex::fuegeEin(const tag_erweiterung_typ
         }
         platz.fall = static_cast<std::uint32_t>(ort);
     }
-    belege(freierPlatz(pruef), pruef, platz);
+    try {
+        tabelle.insert(hash, platz, [this](const Platz& p) { return schluesselHash(p); });
+    } catch (...) {
+        namen.resize(ort);
+        throw;
+    }
     Vermerk vermerk;
-    vermerk.pruef = pruef;
+    vermerk.hash = hash;
     vermerk.typ = typ;
     vermerk.jahr = jahr;
     vermerk.fall = platz.fall;
@@ -276,13 +318,22 @@ ErweiterungsIndex::Vermerk ErweiterungsIndex::fuegeEin(const tag_erweiterung_typ
     return vermerk;
 }
 
+void ErweiterungsIndex::reserviere(const std::size_t weitere) noexcept {
+    try {
+        tabelle.reserve(tabelle.size() + weitere,
+                        [this](const Platz& p) { return schluesselHash(p); });
+    } catch (const std::bad_alloc&) {
+        // Filing makes room one by one then, and fails only when that fails.
+    }
+}
+
 ErweiterungsIndex::Vermerk ErweiterungsIndex::ersetze(const tag_erweiterung_typ typ,
                                                       const std::int32_t jahr, const Fall& fall,
                                                       NOlTErweiterung* const erweiterung,
                                                       const bool passt) {
-    Platz& platz = plaetze[suche(typ, jahr, fall)];
+    Platz& platz = tabelle.at(suche(typ, jahr, fall));
     Vermerk vermerk;
-    vermerk.pruef = pruefwert(typ, jahr, fall.hash);
+    vermerk.hash = schluesselHash(typ, jahr, fall.hash);
     vermerk.typ = platz.typ;
     vermerk.jahr = platz.jahr;
     vermerk.fall = platz.fall;
@@ -293,28 +344,24 @@ ErweiterungsIndex::Vermerk ErweiterungsIndex::ersetze(const tag_erweiterung_typ 
     return vermerk;
 }
 
-void ErweiterungsIndex::entferne(const tag_erweiterung_typ typ, const std::int32_t jahr,
+bool ErweiterungsIndex::entferne(const tag_erweiterung_typ typ, const std::int32_t jahr,
                                  const Fall& fall, const NOlTErweiterung* const nurVon) {
     const std::size_t stelle = suche(typ, jahr, fall);
-    if (stelle != kNirgends && (nurVon == nullptr || plaetze[stelle].erweiterung == nurVon)) {
-        raeume(stelle);
+    if (stelle == tabelle.npos || (nurVon != nullptr && tabelle.at(stelle).erweiterung != nurVon)) {
+        return false;
     }
+    raeume(stelle);
+    return true;
 }
 
 void ErweiterungsIndex::raeume(const std::size_t stelle) noexcept {
-    if ((plaetze[stelle].art & kBenannt) != 0) {
-        namenFrei += plaetze[stelle].art & kLaenge;
+    Platz& platz = tabelle.at(stelle);
+    if ((platz.art & kBenannt) != 0) {
+        namenFrei += platz.art & kLaenge;
     }
-    // A search went on past this group only while it had no free slot; if it has one, none
-    // will, and the slot may be free again.
-    if (frei(gruppe(stelle / kGruppe)) != 0) {
-        kontrolle[stelle] = kFrei;
-    } else {
-        kontrolle[stelle] = kEntfernt;
-        ++entfernt;
-    }
-    plaetze[stelle].erweiterung = nullptr;
-    if (--anzahl == 0) {
+    platz.erweiterung = nullptr;
+    tabelle.erase(stelle);
+    if (tabelle.empty()) {
         leere();
     }
 }
@@ -323,14 +370,14 @@ void ErweiterungsIndex::undo(const std::vector<Vermerk>& vermerke,
                              const std::size_t marke) noexcept {
     for (auto it = vermerke.rbegin(); it != vermerke.rend(); ++it) {
         const std::size_t stelle = suche(*it);
-        if (stelle == kNirgends) {
+        if (stelle == tabelle.npos) {
             continue;
         }
         if (it->erweiterung == nullptr) {
             raeume(stelle);
         } else {
-            plaetze[stelle].erweiterung = it->erweiterung;
-            plaetze[stelle].art = it->art;
+            tabelle.at(stelle).erweiterung = it->erweiterung;
+            tabelle.at(stelle).art = it->art;
         }
     }
     // Every name after the mark belonged to an entry just removed.
@@ -350,9 +397,9 @@ void ErweiterungsIndex::verdichte() noexcept {
     } catch (const std::bad_alloc&) {
         return;
     }
-    for (std::size_t i = 0; i < kontrolle.size(); ++i) {
-        Platz& platz = plaetze[i];
-        if (kontrolle[i] < kFrei && (platz.art & kBenannt) != 0) {
+    for (std::size_t i = 0; i < tabelle.capacity(); ++i) {
+        Platz& platz = tabelle.at(i);
+        if (tabelle.filled(i) && (platz.art & kBenannt) != 0) {
             const std::size_t ort = neu.size();
             const char* const von = namen.data() + platz.fall;
             neu.insert(neu.end(), von, von + (platz.art & kLaenge));
@@ -375,9 +422,9 @@ std::vector<ErweiterungsIndex::Eintrag> ErweiterungsIndex::geordnet(
 std::vector<ErweiterungsIndex::Eintrag> ErweiterungsIndex::geordnet(
     const bool alle, const tag_erweiterung_typ typ) const {
     std::vector<Eintrag> ergebnis;
-    for (std::size_t i = 0; i < kontrolle.size(); ++i) {
-        const Platz& platz = plaetze[i];
-        if (kontrolle[i] >= kFrei || (!alle && platz.typ != typ)) {
+    for (std::size_t i = 0; i < tabelle.capacity(); ++i) {
+        const Platz& platz = tabelle.at(i);
+        if (!tabelle.filled(i) || (!alle && platz.typ != typ)) {
             continue;
         }
         const bool benannt = (platz.art & kBenannt) != 0;
@@ -411,12 +458,7 @@ std::vector<ErweiterungsIndex::Eintrag> ErweiterungsIndex::geordnet(
 }
 
 void ErweiterungsIndex::leere() noexcept {
-    std::vector<Platz>().swap(plaetze);
-    std::vector<unsigned char>().swap(kontrolle);
+    tabelle.clear();
     std::vector<char>().swap(namen);
-    bits = 0;
-    gruppenMaske = 0;
-    anzahl = 0;
-    entfernt = 0;
     namenFrei = 0;
 }

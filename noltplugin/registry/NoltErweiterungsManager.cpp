@@ -8,7 +8,9 @@
 #include <noltplugin/domain/UnterfallartOrdnung.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/NoltPluginV1.h>
+#include <noltplugin/registry/ErweiterungsIndex.h>
 #include <noltplugin/registry/RegistryProzesszustand.h>
+#include <noltplugin/registry/Schluesselstreit.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/TraceScope.h>
 #include <noltplugin/support/Version.h>
@@ -23,6 +25,7 @@ class NoltErweiterungsManager::Protokoll {
         platzFuerEinen(service);
         platzFuerEinen(verarbeitung);
         platzFuerEinen(zaehler);
+        platzFuerEinen(streit);
     }
 
     // Grows geometrically: reserving exactly one more would move the whole protocol for every
@@ -39,6 +42,7 @@ class NoltErweiterungsManager::Protokoll {
     std::size_t namensMarke = 0;
     std::vector<VerarbeitungsinformationsMap::iterator> verarbeitung;
     std::vector<std::pair<std::int32_t*, std::int32_t>> zaehler;
+    std::vector<Schluesselstreit::Vermerk> streit;
 };
 
 namespace {
@@ -112,10 +116,28 @@ bool NoltErweiterungsManager::VerarbeitungsOrdnung::operator()(
                                   b.getVeranlagungszeitraum().getJahr()) < 0;
 }
 
+inline ErweiterungsIndex& NoltErweiterungsManager::erweiterungen() {
+    return *std::launder(reinterpret_cast<ErweiterungsIndex*>(erweiterungsSpeicher));
+}
+
+inline const ErweiterungsIndex& NoltErweiterungsManager::erweiterungen() const {
+    return *std::launder(reinterpret_cast<const ErweiterungsIndex*>(erweiterungsSpeicher));
+}
+
 NoltErweiterungsManager::NoltErweiterungsManager(const std::string* const suchPfad)
     : pluginManager(nullptr), zurueckgenommen(nullptr), testSpeichermangelNachEintraegen(-1) {
-    pluginManager =
-        suchPfad != nullptr ? new NOlTPluginManager(this, *suchPfad) : new NOlTPluginManager(this);
+    static_assert(sizeof(ErweiterungsIndex) <= sizeof erweiterungsSpeicher &&
+                      alignof(ErweiterungsIndex) <= alignof(std::uint64_t),
+                  "the registry keeps its index in erweiterungsSpeicher");
+    new (erweiterungsSpeicher) ErweiterungsIndex();
+    try {
+        pluginManager = suchPfad != nullptr ? new NOlTPluginManager(this, *suchPfad)
+                                            : new NOlTPluginManager(this);
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        erweiterungen().~ErweiterungsIndex();
+        throw;
+    }
 }
 
 NoltErweiterungsManager::~NoltErweiterungsManager() {
@@ -128,12 +150,12 @@ NoltErweiterungsManager::~NoltErweiterungsManager() {
         delete pluginManager;
         pluginManager = nullptr;
     }
-    if (!erweiterungen.empty()) {
+    if (!erweiterungen().empty()) {
         nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG,
                                     "Noch Erweiterungen durch NoltPluginV1 registriert. "
                                     "Speicherloch möglich!");
     }
-    erweiterungen.leere();
+    erweiterungen().~ErweiterungsIndex();
 }
 
 NoltErweiterungsManager* NoltErweiterungsManager::getInstanz() {
@@ -200,6 +222,64 @@ void NoltErweiterungsManager::testPruefeSpeichermangel() {
     --testSpeichermangelNachEintraegen;
 }
 
+Schluesselstreit& NoltErweiterungsManager::streitFuerVermerk() {
+    if (streit == nullptr) {
+        streit = std::make_unique<Schluesselstreit>();
+    }
+    return *streit;
+}
+
+// Filing one key of a service extension, with the record of the loser when the key is contested.
+class NoltErweiterungsManager::Ablage {
+  public:
+    // passt: the extension is of the class its type stands for.
+    static void fileSchluessel(NoltErweiterungsManager& registry, NOlTErweiterung* erweiterung,
+                               const bool passt, const ErweiterungsIndex::Fall& fall,
+                               const Unterfallart& unterfallart,
+                               const Veranlagungszeitraum& zeitraum, Protokoll& protokoll) {
+        ErweiterungsIndex& erweiterungen = registry.erweiterungen();
+        const tag_erweiterung_typ typ = erweiterung->getTyp();
+        const std::int32_t jahr = zeitraum.getJahr();
+        NOlTErweiterung* const vorhanden = erweiterungen.finde(typ, jahr, fall).erweiterung;
+        if (vorhanden == nullptr) {
+            protokoll.platzFuerEinen();
+            registry.testPruefeSpeichermangel();
+            protokoll.service.push_back(
+                erweiterungen.fuegeEin(typ, jahr, fall, erweiterung, passt));
+            return;
+        }
+        nolt::util::logLine(NOLT_LOG_INFO,
+                            "ErweiterungsManager: Es existiert schon eine Erweiterung mit dem "
+                            "Schluessel: ",
+                            getErweiterungsTypName(typ), "/", unterfallart.getText(), "/",
+                            zeitraum.getText(), " nutze die Erweiterung mit der hoeheren Version.");
+        if (vorhanden == erweiterung) {
+            // The extension files a key of its own again: nobody lost it.
+            return;
+        }
+        const nolt::util::Version vorhandene(produktVersion(vorhanden));
+        const nolt::util::Version neue(produktVersion(erweiterung));
+        const bool ersetzt = neue > vorhandene;
+        const Schluesselstreit::Verlust verlust =
+            ersetzt
+                ? Schluesselstreit::Verlust{vorhanden, erweiterung, NOLT_VERLUST_HOEHERE_VERSION}
+                : Schluesselstreit::Verlust{erweiterung, vorhanden,
+                                            nolt::util::Version::compare(vorhandene, neue) > 0
+                                                ? NOLT_VERLUST_HOEHERE_VERSION
+                                                : NOLT_VERLUST_FRUEHER_GELESEN};
+        Schluesselstreit& streit = registry.streitFuerVermerk();
+        protokoll.platzFuerEinen();
+        registry.testPruefeSpeichermangel();
+        protokoll.streit.push_back(streit.vermerke(typ, unterfallart, zeitraum, verlust));
+        if (!ersetzt) {
+            return;
+        }
+        protokoll.platzFuerEinen();
+        registry.testPruefeSpeichermangel();
+        protokoll.service.push_back(erweiterungen.ersetze(typ, jahr, fall, erweiterung, passt));
+    }
+};
+
 void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
     const auto trace = nolt::util::TraceScope::open("NoltErweiterungsManager::pluginErzeugt");
     zurueckgenommen = nullptr;
@@ -211,10 +291,22 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
         return;
     }
     // Before the protocol's mark: nothing that it records may move.
-    erweiterungen.verdichte();
+    erweiterungen().verdichte();
     Protokoll protokoll;
-    protokoll.namensMarke = erweiterungen.namensMarke();
+    protokoll.namensMarke = erweiterungen().namensMarke();
     try {
+        // Room for every key the coverage claims, at most, so that the table is not rebuilt
+        // again and again while a large plugin is filed.
+        std::size_t ansprueche = 0;
+        for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
+            if (const auto* const mitAbdeckung =
+                    dynamic_cast<NOlTUaVzServiceErweiterung*>(erweiterung)) {
+                for (const auto& eintrag : mitAbdeckung->getVeranlagungszeitraumUnterfallartMap()) {
+                    ansprueche += eintrag.second.size();
+                }
+            }
+        }
+        erweiterungen().reserviere(ansprueche);
         for (NOlTErweiterung* const erweiterung : v1->listeErweiterungen()) {
             if (erweiterung == nullptr) {
                 continue;
@@ -231,10 +323,14 @@ void NoltErweiterungsManager::pluginErzeugt(NoltPlugin* plugin) {
         for (auto it = protokoll.zaehler.rbegin(); it != protokoll.zaehler.rend(); ++it) {
             *it->first -= it->second;
         }
+        // The records of losses refer to the entries, so they go first.
+        for (auto it = protokoll.streit.rbegin(); it != protokoll.streit.rend(); ++it) {
+            streit->undo(*it);
+        }
         for (auto it = protokoll.verarbeitung.rbegin(); it != protokoll.verarbeitung.rend(); ++it) {
             verarbeitungsinformationen.erase(*it);
         }
-        erweiterungen.undo(protokoll.service, protokoll.namensMarke);
+        erweiterungen().undo(protokoll.service, protokoll.namensMarke);
         zurueckgenommen = plugin;
         throw;
     }
@@ -258,6 +354,13 @@ void NoltErweiterungsManager::registriereVerarbeitungsinformation(NOlTErweiterun
             testPruefeSpeichermangel();
             protokoll.verarbeitung.push_back(
                 verarbeitungsinformationen.emplace_hint(found, schluessel, erweiterung));
+        } else if (found->second != erweiterung) {
+            Schluesselstreit& streitfaelle = streitFuerVermerk();
+            protokoll.platzFuerEinen();
+            testPruefeSpeichermangel();
+            protokoll.streit.push_back(streitfaelle.vermerke(
+                &found->first, Schluesselstreit::Verlust{erweiterung, found->second,
+                                                         NOLT_VERLUST_FRUEHER_REGISTRIERT}));
         }
         zaehle(schluessel, 1, &protokoll);
     }
@@ -282,40 +385,12 @@ void NoltErweiterungsManager::registriereService(NOlTUaVzServiceErweiterung* erw
                                 }
                                 return jahre.str();
                             });
-        const ErweiterungsIndex::Fall fall(unterfallart);
+        const ErweiterungsIndex::Fall fall(erweiterungen(), unterfallart);
         for (const Veranlagungszeitraum& zeitraum : zeitraeume) {
-            fileSchluessel(erweiterung, passt, fall, unterfallart, zeitraum, protokoll);
+            Ablage::fileSchluessel(*this, erweiterung, passt, fall, unterfallart, zeitraum,
+                                   protokoll);
         }
     }
-}
-
-void NoltErweiterungsManager::fileSchluessel(NOlTErweiterung* erweiterung, const bool passt,
-                                             const ErweiterungsIndex::Fall& fall,
-                                             const Unterfallart& unterfallart,
-                                             const Veranlagungszeitraum& zeitraum,
-                                             Protokoll& protokoll) {
-    const tag_erweiterung_typ typ = erweiterung->getTyp();
-    const std::int32_t jahr = zeitraum.getJahr();
-    NOlTErweiterung* const vorhanden = erweiterungen.finde(typ, jahr, fall).erweiterung;
-    if (vorhanden == nullptr) {
-        protokoll.platzFuerEinen();
-        testPruefeSpeichermangel();
-        protokoll.service.push_back(erweiterungen.fuegeEin(typ, jahr, fall, erweiterung, passt));
-        return;
-    }
-    nolt::util::logLine(NOLT_LOG_INFO,
-                        "ErweiterungsManager: Es existiert schon eine Erweiterung mit dem "
-                        "Schluessel: ",
-                        getErweiterungsTypName(typ), "/", unterfallart.getText(), "/",
-                        zeitraum.getText(), " nutze die Erweiterung mit der hoeheren Version.");
-    const nolt::util::Version vorhandene(produktVersion(vorhanden));
-    const nolt::util::Version neue(produktVersion(erweiterung));
-    if (!(neue > vorhandene)) {
-        return;
-    }
-    protokoll.platzFuerEinen();
-    testPruefeSpeichermangel();
-    protokoll.service.push_back(erweiterungen.ersetze(typ, jahr, fall, erweiterung, passt));
 }
 
 void NoltErweiterungsManager::zaehle(const Verarbeitungsinformationsschluessel& schluessel,
@@ -382,17 +457,36 @@ void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene)
             for (const Verarbeitungsinformationsschluessel& schluessel :
                  verarbeitung->getAnwendungsfaelle()) {
                 const auto found = verarbeitungsinformationen.find(schluessel);
-                if (found != verarbeitungsinformationen.end() && found->second == erweiterung) {
+                if (found == verarbeitungsinformationen.end()) {
+                    continue;
+                }
+                if (found->second == erweiterung) {
+                    if (streit != nullptr) {
+                        streit->vergiss(&found->first);
+                    }
                     verarbeitungsinformationen.erase(found);
+                } else if (streit != nullptr) {
+                    streit->vergiss(&found->first, erweiterung);
                 }
             }
         } else if (const auto* const mitAbdeckung =
                        dynamic_cast<const NOlTUaVzServiceErweiterung*>(erweiterung)) {
+            const tag_erweiterung_typ typ = erweiterung->getTyp();
             for (const auto& eintrag : mitAbdeckung->getVeranlagungszeitraumUnterfallartMap()) {
-                const ErweiterungsIndex::Fall fall(eintrag.first);
+                const ErweiterungsIndex::Fall fall(erweiterungen(), eintrag.first);
                 for (const Veranlagungszeitraum& zeitraum : eintrag.second) {
-                    erweiterungen.entferne(erweiterung->getTyp(), zeitraum.getJahr(), fall,
-                                           nurEigene ? erweiterung : nullptr);
+                    const bool entfernt = erweiterungen().entferne(
+                        typ, zeitraum.getJahr(), fall, nurEigene ? erweiterung : nullptr);
+                    if (streit == nullptr || streit->empty()) {
+                        continue;
+                    }
+                    const Schluesselstreit::DienstSicht sicht{typ, zeitraum.getJahr(),
+                                                              eintrag.first};
+                    if (entfernt) {
+                        streit->vergiss(sicht);
+                    } else if (nurEigene) {
+                        streit->vergiss(sicht, erweiterung);
+                    }
                 }
             }
         }
@@ -415,13 +509,12 @@ void NoltErweiterungsManager::entferne(NoltPlugin* plugin, const bool nurEigene)
 
 namespace {
 
-// The entry for the case type and the period's year, else for the not-set period.
-ErweiterungsIndex::Treffer findeEintrag(const ErweiterungsIndex& erweiterungen,
-                                        const tag_erweiterung_typ typ,
-                                        const Unterfallart& unterfallart,
-                                        const Veranlagungszeitraum& zeitraum) {
-    const ErweiterungsIndex::Fall fall(unterfallart);
-    return erweiterungen.finde(typ, zeitraum.getJahr(), fall, VZ_NICHT_GESETZT.getJahr());
+// The entry for the case type and the period's year, else for the not-set period. Inline in each
+// lookup, which spares it a call.
+[[gnu::always_inline]] inline ErweiterungsIndex::Treffer findeEintrag(
+    const ErweiterungsIndex& erweiterungen, const tag_erweiterung_typ typ,
+    const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) {
+    return erweiterungen.finde(typ, zeitraum.getJahr(), unterfallart, VZ_NICHT_GESETZT.getJahr());
 }
 
 }  // namespace
@@ -430,8 +523,8 @@ template <typename Erweiterung, std::int32_t Typ>
 Erweiterung* NoltErweiterungsManager::findeServiceErweiterung(
     const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const {
     // An entry of the type holds an extension of this class exactly when it fits its type.
-    const ErweiterungsIndex::Treffer treffer =
-        findeEintrag(erweiterungen, static_cast<tag_erweiterung_typ>(Typ), unterfallart, zeitraum);
+    const ErweiterungsIndex::Treffer treffer = findeEintrag(
+        erweiterungen(), static_cast<tag_erweiterung_typ>(Typ), unterfallart, zeitraum);
     return treffer.passt ? static_cast<Erweiterung*>(treffer.erweiterung) : nullptr;
 }
 
@@ -444,8 +537,8 @@ NoltErweiterungsManager::findeServiceErweiterung<NOlTFeldInfoDatenServiceErweite
 
 NOlTDruckvorlagenServiceErweiterung* NoltErweiterungsManager::findeDruckvorlagenServiceErweiterung(
     const Unterfallart& unterfallart, const Veranlagungszeitraum& zeitraum) const {
-    const ErweiterungsIndex::Treffer treffer =
-        findeEintrag(erweiterungen, NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG, unterfallart, zeitraum);
+    const ErweiterungsIndex::Treffer treffer = findeEintrag(
+        erweiterungen(), NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG, unterfallart, zeitraum);
     return treffer.passt ? static_cast<NOlTDruckvorlagenServiceErweiterung*>(treffer.erweiterung)
                          : nullptr;
 }
@@ -471,7 +564,7 @@ bool NoltErweiterungsManager::istUnterfallartUndJahrUnterstuetzt(
     const Veranlagungszeitraum& zeitraum) const {
     const auto trace =
         nolt::util::TraceScope::open("NoltErweiterungsManager::istUnterfallartUndJahrUnterstuetzt");
-    return findeEintrag(erweiterungen, typ, unterfallart, zeitraum).erweiterung != nullptr;
+    return findeEintrag(erweiterungen(), typ, unterfallart, zeitraum).erweiterung != nullptr;
 }
 
 std::vector<NOlTDruckvorlagenServiceErweiterung*>
@@ -480,7 +573,7 @@ NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen() cons
         "NoltErweiterungsManager::getRegistrierteDruckvorlagenServiceErweiterungen");
     std::vector<NOlTDruckvorlagenServiceErweiterung*> ergebnis;
     for (const ErweiterungsIndex::Eintrag& eintrag :
-         erweiterungen.geordnet(NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG)) {
+         erweiterungen().geordnet(NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG)) {
         if (eintrag.passt) {
             ergebnis.push_back(
                 static_cast<NOlTDruckvorlagenServiceErweiterung*>(eintrag.erweiterung));
@@ -509,4 +602,44 @@ bool NoltErweiterungsManager::verarbeitungsinformationserweiterungDurchVerfahren
 bool NoltErweiterungsManager::verarbeitungsinformationserweiterungDurchVerfahrenUndDatenartBestimmt(
     const std::string&, const std::string&) const {
     return false;
+}
+
+std::vector<Schluesselverlust> NoltErweiterungsManager::getSchluesselverluste() const {
+    const auto trace =
+        nolt::util::TraceScope::open("NoltErweiterungsManager::getSchluesselverluste");
+    std::vector<Schluesselverlust> ergebnis;
+    if (streit == nullptr) {
+        return ergebnis;
+    }
+    streit->fuerJedenDienst([this, &ergebnis](
+                                const ErweiterungsSchluessel& schluessel,
+                                const std::vector<Schluesselstreit::Verlust>& verluste) {
+        const ErweiterungsIndex::Fall fall(erweiterungen(), schluessel.getUnterfallart());
+        NOlTErweiterung* const inhaber =
+            erweiterungen()
+                .finde(schluessel.getTyp(), schluessel.getVeranlagungszeitraum().getJahr(), fall)
+                .erweiterung;
+        for (const Schluesselstreit::Verlust& verlust : verluste) {
+            // A loser of an earlier holder lost to the one that took the key from it with a
+            // higher version as well.
+            ergebnis.push_back(Schluesselverlust{
+                schluessel.getTyp(), std::string(), std::string(), schluessel.getUnterfallart(),
+                schluessel.getVeranlagungszeitraum(), inhaber, verlust.verlierer,
+                verlust.gegen == inhaber ? verlust.grund : NOLT_VERLUST_HOEHERE_VERSION});
+        }
+    });
+    for (const auto& eintrag : verarbeitungsinformationen) {
+        const std::vector<Schluesselstreit::Verlust>* const verluste =
+            streit->verluste(&eintrag.first);
+        if (verluste == nullptr) {
+            continue;
+        }
+        for (const Schluesselstreit::Verlust& verlust : *verluste) {
+            ergebnis.push_back(Schluesselverlust{
+                eintrag.first.getTyp(), eintrag.first.getVerfahren(), eintrag.first.getDatenart(),
+                eintrag.first.getUnterfallart(), eintrag.first.getVeranlagungszeitraum(),
+                eintrag.second, verlust.verlierer, verlust.grund});
+        }
+    }
+    return ergebnis;
 }

@@ -16,8 +16,10 @@
 #ifndef NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 #define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,12 +37,14 @@
 #include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/plugin/IPluginRuecknahme.h>
 #include <noltplugin/plugin/NOlTPluginManager.h>
-#include <noltplugin/registry/ErweiterungsIndex.h>
 #include <noltplugin/registry/ErweiterungsSchluessel.h>
 #include <noltplugin/registry/INotificationObject.h>
+#include <noltplugin/registry/Schluesselverlust.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
 
+class ErweiterungsIndex;
 class NoltPlugin;
+class Schluesselstreit;
 class NoltErweiterungsManagerTestZugang;
 class RegistryProzesszustand;
 
@@ -115,8 +119,14 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     bool verarbeitungsinformationserweiterungDurchVerfahrenUndDatenartBestimmt(
         const std::string& verfahren, const std::string& datenart) const;
 
+    // Every loss of a contested key: one element per extension that filed a key that another
+    // holds, with the holder and why it keeps the key. Service keys in key order, then
+    // processing-information keys in theirs; the losses of a key in the order they happened.
+    std::vector<Schluesselverlust> getSchluesselverluste() const;
+
   private:
     class Protokoll;
+    class Ablage;
     // Creates and destroys the one instance.
     friend class RegistryProzesszustand;
     friend class NoltErweiterungsManagerTestZugang;
@@ -154,10 +164,10 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
 
     void registriereVerarbeitungsinformation(NOlTErweiterung* erweiterung, Protokoll& protokoll);
     void registriereService(NOlTUaVzServiceErweiterung* erweiterung, Protokoll& protokoll);
-    // passt: the extension is of the class its type stands for.
-    void fileSchluessel(NOlTErweiterung* erweiterung, bool passt,
-                        const ErweiterungsIndex::Fall& fall, const Unterfallart& unterfallart,
-                        const Veranlagungszeitraum& zeitraum, Protokoll& protokoll);
+    // The records of contested keys, made on the first contest.
+    Schluesselstreit& streitFuerVermerk();
+    ErweiterungsIndex& erweiterungen();
+    const ErweiterungsIndex& erweiterungen() const;
     // Raises (+1) or lowers (-1) the two counts of the key; records the change when a protocol
     // is given.
     void zaehle(const Verarbeitungsinformationsschluessel& schluessel, std::int32_t schritt,
@@ -166,11 +176,17 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     // made (then it is spent); -1, the default, never. Nothing in the framework arms it.
     void testPruefeSpeichermangel();
 
-    // The service entries.
-    ErweiterungsIndex erweiterungen;
+    // The service entries: one open-addressing table of numbered and named case types
+    // (registry/ErweiterungsIndex.h, not installed), built in place in erweiterungsSpeicher by the
+    // constructor rather than behind a pointer, which spares every lookup a dependent load.
+    static constexpr std::size_t kErweiterungsWorte = 24;
+    std::uint64_t erweiterungsSpeicher[kErweiterungsWorte];
     VerarbeitungsinformationsMap verarbeitungsinformationen;
     std::map<std::string, std::int32_t> verfahrenAnzahl;
     std::map<std::pair<std::string, std::string>, std::int32_t> verfahrenDatenartAnzahl;
+    // Who lost a contested key, and why (registry/Schluesselstreit.h, not installed); null until
+    // a key is contested.
+    std::unique_ptr<Schluesselstreit> streit;
     // Owned.
     NOlTPluginManager* pluginManager;
     // The plugin whose failed registration was undone: the manager's report of its end that

@@ -399,6 +399,91 @@ TEST(LowerCaseProperties, EveryLengthAndPlaceOfTheFirstDifference) {
     }
 }
 
+// Characters whose lower-case partner begins with another lead byte, so that lowering turns the
+// order of the raw bytes round: the wide forms must take the order from the lowered characters,
+// not from the block's bytes. Each pair at every place around the ends of blocks of 16, 32 and 64
+// bytes, after ASCII that differs in case only, at the end of the text and before more ASCII.
+TEST(LowerCaseForms, LoweringThatChangesTheLeadByteDecidesTheOrderInEveryForm) {
+    const struct {
+        const char* name;
+        std::string a;
+        std::string b;
+        int expected;
+    } pairs[] = {
+        // U+0178 lowers to U+00FF (C3 BF), below U+0107 (C4 87); raw C5 is above C4.
+        {"yDiaeresisBelowCAcute", "\xC5\xB8", "\xC4\x87", -1},
+        // U+1E9E lowers to U+00DF (C3 9F), below U+00E1 (C3 A1); raw E1 is above C3.
+        {"capitalSharpSBelowAAcute", "\xE1\xBA\x9E", "\xC3\xA1", -1},
+        // U+018F lowers to U+0259 (C9 99), above U+0200 (C8 80, not mapped); raw C6 is below C8.
+        {"schwaAboveAGrave", "\xC6\x8F", "\xC8\x80", 1},
+        // U+01B7 lowers to U+0292 (CA 92), above U+0259 (C9 99).
+        {"ezhAboveSchwa", "\xC6\xB7", "\xC9\x99", 1},
+        // Equal once lowered, though their lead bytes differ.
+        {"yDiaeresisEqualsItsPartner", "\xC5\xB8", "\xC3\xBF", 0},
+        {"capitalSharpSEqualsSharpS", "\xE1\xBA\x9E", "\xC3\x9F", 0},
+    };
+    for (const auto& pair : pairs) {
+        for (std::size_t before = 0; before <= 70; ++before) {
+            std::string lower;
+            for (std::size_t i = 0; i < before; ++i) {
+                lower += static_cast<char>('a' + i % 26);
+            }
+            std::string upper = lower;
+            for (char& c : upper) {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+            for (const std::string& after :
+                 {std::string(), std::string("xYz0123456789abcdefghijklmnopq")}) {
+                const std::string a = lower + pair.a + after;
+                const std::string b = upper + pair.b + after;
+                ASSERT_EQ(compareInEveryForm(a, b), pair.expected) << pair.name << " " << before;
+                ASSERT_EQ(compareInEveryForm(b, a), -pair.expected) << pair.name << " " << before;
+                ASSERT_EQ(referenceCompare(a, b), pair.expected) << pair.name;
+            }
+        }
+    }
+}
+
+// Bytes that are not valid UTF-8 stay as they are and are compared as bytes: three-byte forms that
+// are overlong (E0 followed by 80 to 9F) or surrogates (ED A0 to ED BF), and sequences cut short
+// by the end of the text or of a block, at every place around the ends of blocks, against valid
+// characters and letters next to them.
+TEST(LowerCaseForms, InvalidUtf8AtEveryPlaceStaysAsItIsInEveryForm) {
+    const std::vector<std::string> invalid = {
+        "\xE0\x80\x80", "\xE0\x9F\xBF", "\xE0\x9E\x9E", "\xED\xA0\x80", "\xED\xBF\xBF",
+        "\xED\xB0\x81", "\xE1\xBA",     "\xE1",         "\xC3",         "\xC5"};
+    // Valid neighbours: the smallest three-byte character, the capital sharp s, a mapped two-byte
+    // letter and its partner, an ASCII letter in both cases.
+    const std::vector<std::string> others = {
+        "\xE0\xA0\x80", "\xE1\xBA\x9E", "\xC3\x84", "\xC3\xA4", "A", "a"};
+    for (const std::string& bad : invalid) {
+        for (std::size_t before = 0; before <= 67; ++before) {
+            std::string lower;
+            for (std::size_t i = 0; i < before; ++i) {
+                lower += static_cast<char>('a' + (i * 7) % 26);
+            }
+            std::string upper = lower;
+            for (char& c : upper) {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+            // Lowering leaves the invalid bytes as they are, wherever they stand.
+            ASSERT_EQ(toLowerUtf8(upper + bad + "Q"), lower + bad + "q") << before;
+            ASSERT_EQ(compareInEveryForm(lower + bad, upper + bad), 0) << before;
+            ASSERT_EQ(compareInEveryForm(lower + bad + "q", upper + bad + "Q"), 0) << before;
+            for (const std::string& other : others) {
+                for (const std::string& tail :
+                     {std::string(), std::string("Z"), std::string(40, 'k')}) {
+                    const std::string a = lower + bad + tail;
+                    const std::string b = upper + other + tail;
+                    ASSERT_EQ(compareInEveryForm(a, b), referenceCompare(a, b))
+                        << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+                    ASSERT_EQ(compareInEveryForm(b, a), referenceCompare(b, a));
+                }
+            }
+        }
+    }
+}
+
 // Every ASCII byte at every position of texts long enough for several blocks: lowered as the byte
 // rule says, by every form of the lowering.
 TEST(LowerCaseProperties, LongAsciiTextsLowerByteForByte) {

@@ -840,3 +840,214 @@ TEST_F(Registration, SeveralPluginsWithMixedCaseTypesAgreeWithAModelOfEveryFiled
     pruefe("all removed");
     EXPECT_TRUE(modell.empty());
 }
+
+namespace {
+
+// A service extension of any type whose class is none of the three the types stand for.
+class FremdeKlasse : public NOlTUaVzServiceErweiterung {
+  public:
+    FremdeKlasse(const tag_erweiterung_typ typ, const Unterfallart& ufa,
+                 const Veranlagungszeitraum& vz)
+        : NOlTUaVzServiceErweiterung(typ, ufa, vz, "nolt_fremd_factory") {}
+    NOlTErweiterung* clone() const override { return new FremdeKlasse(*this); }
+};
+
+}  // namespace
+
+TEST_F(Registration, AKeyWhoseClassDoesNotFitItsTypeIsFiledButNeverHandedOutAsThatClass) {
+    TestRecord& a = plugin();
+    a.addErweiterung(
+        FremdeKlasse(NOLT_CHECK_SERVICE_ERWEITERUNG, Unterfallart(10), zeitraum(2021)));
+    a.addErweiterung(
+        FremdeKlasse(NOLT_DRUCKVORLAGEN_SERVICE_ERWEITERUNG, Unterfallart(11), zeitraum(2021)));
+    NOlTDruckvorlagenServiceErweiterung echt;
+    echt.addUnterstuetzteUnterfallArt(Unterfallart(12), zeitraum(2021));
+    a.addErweiterung(echt);
+    m_registry->pluginErzeugt(&a);
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), nullptr);
+    EXPECT_TRUE(m_registry->istUnterfallartUndJahrUnterstuetzt(NOLT_CHECK_SERVICE_ERWEITERUNG,
+                                                               Unterfallart(10), zeitraum(2021)));
+    EXPECT_EQ(m_registry->findeDruckvorlagenServiceErweiterung(Unterfallart(11), zeitraum(2021)),
+              nullptr);
+    const auto druck = m_registry->getRegistrierteDruckvorlagenServiceErweiterungen();
+    ASSERT_EQ(druck.size(), 1u);
+    EXPECT_EQ(druck.front(), a.listeErweiterungen().back());
+    EXPECT_EQ(Zugang::stand(*m_registry).service.size(), 3u);
+    // A fitting extension of a higher version takes the key and is handed out.
+    TestRecord& b = plugin("38, 4, 2, 1");
+    b.addErweiterung(NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2021)));
+    m_registry->pluginErzeugt(&b);
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), b.listeErweiterungen().front());
+}
+
+TEST_F(Registration, ContestedServiceKeysRecordTheLoserTheHolderAndWhy) {
+    // Each claim is an extension of its own plugin, in the plugin's order; the plugins are filed
+    // one after the other. The expected losses name claims by their place in the list.
+    struct Anspruch {
+        int plugin;
+        std::int32_t fall;
+    };
+    struct Verlust {
+        std::int32_t fall;
+        int inhaber;
+        int verlierer;
+        nolt_verlustgrund_t grund;
+    };
+    const struct {
+        const char* name;
+        std::vector<const char*> versionen;
+        std::vector<Anspruch> ansprueche;
+        std::vector<Verlust> verluste;
+    } faelle[] = {
+        {"uncontested", {"38, 4, 2, 0", "38, 4, 2, 0"}, {{0, 10}, {1, 11}}, {}},
+        {"equal versions: the first read keeps it",
+         {"38, 4, 2, 0", "38, 4, 2, 0"},
+         {{0, 10}, {1, 10}},
+         {{10, 0, 1, NOLT_VERLUST_FRUEHER_GELESEN}}},
+        {"a later higher version takes it",
+         {"38, 4, 2, 0", "38, 4, 2, 1"},
+         {{0, 10}, {1, 10}},
+         {{10, 1, 0, NOLT_VERLUST_HOEHERE_VERSION}}},
+        {"a later lower version loses",
+         {"38, 4, 2, 1", "38, 4, 2, 0"},
+         {{0, 10}, {1, 10}},
+         {{10, 0, 1, NOLT_VERLUST_HOEHERE_VERSION}}},
+        {"two extensions of one plugin",
+         {"38, 4, 2, 0"},
+         {{0, 10}, {0, 10}},
+         {{10, 0, 1, NOLT_VERLUST_FRUEHER_GELESEN}}},
+        // The one that lost to the first by the reading order lost to the new holder by its
+        // higher version as well.
+        {"a holder that lost the key",
+         {"38, 4, 2, 0", "38, 4, 2, 0", "38, 4, 2, 1"},
+         {{0, 10}, {1, 10}, {2, 10}, {1, 11}, {0, 11}},
+         {{10, 2, 1, NOLT_VERLUST_HOEHERE_VERSION},
+          {10, 2, 0, NOLT_VERLUST_HOEHERE_VERSION},
+          {11, 4, 3, NOLT_VERLUST_FRUEHER_GELESEN}}},
+    };
+    for (const auto& fall : faelle) {
+        std::vector<TestRecord*> plugins;
+        for (const char* const version : fall.versionen) {
+            plugins.push_back(&plugin(version));
+        }
+        std::vector<const NOlTErweiterung*> erweiterungen;
+        for (const Anspruch& anspruch : fall.ansprueche) {
+            TestRecord& record = *plugins[static_cast<std::size_t>(anspruch.plugin)];
+            record.addErweiterung(
+                NOlTValidierungsServiceErweiterung(Unterfallart(anspruch.fall), zeitraum(2021)));
+            erweiterungen.push_back(record.listeErweiterungen().back());
+        }
+        for (TestRecord* const record : plugins) {
+            m_registry->pluginErzeugt(record);
+        }
+        const std::vector<Schluesselverlust> verluste = m_registry->getSchluesselverluste();
+        ASSERT_EQ(verluste.size(), fall.verluste.size()) << fall.name;
+        for (std::size_t i = 0; i < verluste.size(); ++i) {
+            const Verlust& erwartet = fall.verluste[i];
+            EXPECT_EQ(verluste[i].typ, NOLT_CHECK_SERVICE_ERWEITERUNG) << fall.name;
+            EXPECT_EQ(verluste[i].unterfallart, Unterfallart(erwartet.fall)) << fall.name;
+            EXPECT_EQ(verluste[i].veranlagungszeitraum.getJahr(), 2021) << fall.name;
+            EXPECT_EQ(verluste[i].inhaber,
+                      erweiterungen[static_cast<std::size_t>(erwartet.inhaber)])
+                << fall.name << " " << i;
+            EXPECT_EQ(verluste[i].verlierer,
+                      erweiterungen[static_cast<std::size_t>(erwartet.verlierer)])
+                << fall.name << " " << i;
+            EXPECT_EQ(verluste[i].grund, erwartet.grund) << fall.name << " " << i;
+            EXPECT_EQ(check(Unterfallart(erwartet.fall), zeitraum(2021)), verluste[i].inhaber);
+        }
+        for (TestRecord* const record : plugins) {
+            m_registry->pluginZerstoert(record);
+        }
+        EXPECT_TRUE(m_registry->getSchluesselverluste().empty()) << fall.name;
+    }
+}
+
+TEST_F(Registration, AnExtensionFilingItsOwnKeyTwiceOrLosingTwiceIsRecordedOnce) {
+    TestRecord& a = plugin();
+    TestRecord& b = plugin();
+    a.addErweiterung(NOlTValidierungsServiceErweiterung(
+        Unterfallart(10), std::list<Veranlagungszeitraum>{zeitraum(2021), zeitraum(2021, 0, 5)}));
+    b.addErweiterung(NOlTValidierungsServiceErweiterung(
+        Unterfallart(10), std::list<Veranlagungszeitraum>{zeitraum(2021), zeitraum(2021, 0, 7)}));
+    m_registry->pluginErzeugt(&a);
+    EXPECT_TRUE(m_registry->getSchluesselverluste().empty());
+    m_registry->pluginErzeugt(&b);
+    const std::vector<Schluesselverlust> verluste = m_registry->getSchluesselverluste();
+    ASSERT_EQ(verluste.size(), 1u);
+    EXPECT_EQ(verluste.front().verlierer, b.listeErweiterungen().front());
+}
+
+TEST_F(Registration, LossesGoWithTheKeyOrWithTheExtensionThatIsTakenBack) {
+    // a holds the key; c lost it to a by the reading order; b took it from a with a higher
+    // version; d lost it to b.
+    TestRecord& a = plugin();
+    TestRecord& c = plugin();
+    TestRecord& b = plugin("38, 4, 2, 1");
+    TestRecord& d = plugin();
+    for (TestRecord* const record : {&a, &c, &b, &d}) {
+        record->addErweiterung(
+            NOlTValidierungsServiceErweiterung(Unterfallart(10), zeitraum(2021)));
+        m_registry->pluginErzeugt(record);
+    }
+    const auto verlierer = [this]() {
+        std::vector<const NOlTErweiterung*> ergebnis;
+        for (const Schluesselverlust& verlust : m_registry->getSchluesselverluste()) {
+            EXPECT_EQ(verlust.grund, NOLT_VERLUST_HOEHERE_VERSION);
+            ergebnis.push_back(verlust.verlierer);
+        }
+        return ergebnis;
+    };
+    const auto erste = [](TestRecord& record) { return record.listeErweiterungen().front(); };
+    EXPECT_EQ(verlierer(), (std::vector<const NOlTErweiterung*>{erste(c), erste(a), erste(d)}));
+    // A failed announcement takes back a, which c had lost to: a's loss goes, c's stays.
+    IPluginRuecknahme& ruecknahme = *m_registry;
+    ruecknahme.pluginZurueckgenommen(&a);
+    EXPECT_EQ(verlierer(), (std::vector<const NOlTErweiterung*>{erste(c), erste(d)}));
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), erste(b));
+    ruecknahme.pluginZurueckgenommen(&d);
+    EXPECT_EQ(verlierer(), (std::vector<const NOlTErweiterung*>{erste(c)}));
+    // The holder taken back leaves the key empty, and with it its losses.
+    ruecknahme.pluginZurueckgenommen(&b);
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), nullptr);
+    EXPECT_TRUE(m_registry->getSchluesselverluste().empty());
+    // A loser deregistered alone removes the key whoever holds it, and its losses with it.
+    m_registry->pluginErzeugt(&a);
+    m_registry->pluginErzeugt(&d);
+    ASSERT_EQ(m_registry->getSchluesselverluste().size(), 1u);
+    m_registry->pluginZerstoert(&d);
+    EXPECT_EQ(check(Unterfallart(10), zeitraum(2021)), nullptr);
+    EXPECT_TRUE(m_registry->getSchluesselverluste().empty());
+}
+
+TEST_F(Registration, ContestedProcessingInformationKeysStayWithTheFirstAndSayWhy) {
+    TestRecord& a = plugin();
+    TestRecord& b = plugin("38, 4, 2, 9");
+    TestRecord& c = plugin();
+    a.addErweiterung(verarbeitung("NoltAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023)));
+    b.addErweiterung(
+        verarbeitung("NoltAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023, 0, 4)));
+    c.addErweiterung(verarbeitung("NoltAnmeldung", "UStVA", Unterfallart(10), zeitraum(2023)));
+    c.addErweiterung(verarbeitung("NoltAnmeldung", "EÜR", Unterfallart(10), zeitraum(2023)));
+    for (TestRecord* const record : {&a, &b, &c}) {
+        m_registry->pluginErzeugt(record);
+    }
+    std::vector<Schluesselverlust> verluste = m_registry->getSchluesselverluste();
+    ASSERT_EQ(verluste.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(verluste[i].typ, NOLT_VERARBEITUNGSINFORMATIONS_SERVICE_ERWEITERUNG);
+        EXPECT_EQ(verluste[i].verfahren, "NoltAnmeldung");
+        EXPECT_EQ(verluste[i].datenart, "UStVA");
+        EXPECT_EQ(verluste[i].inhaber, a.listeErweiterungen().front());
+        EXPECT_EQ(verluste[i].grund, NOLT_VERLUST_FRUEHER_REGISTRIERT);
+    }
+    EXPECT_EQ(verluste[0].verlierer, b.listeErweiterungen().front());
+    EXPECT_EQ(verluste[1].verlierer, c.listeErweiterungen().front());
+    // A loser's end takes its loss along; the key stays with its holder.
+    m_registry->pluginZerstoert(&b);
+    verluste = m_registry->getSchluesselverluste();
+    ASSERT_EQ(verluste.size(), 1u);
+    EXPECT_EQ(verluste[0].verlierer, c.listeErweiterungen().front());
+    m_registry->pluginZerstoert(&a);
+    EXPECT_TRUE(m_registry->getSchluesselverluste().empty());
+}

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <noltplugin/plugin/NOlTPluginManager.h>
+#include <noltplugin/registry/ErweiterungsIndex.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 
 class NoltErweiterungsManagerTestZugang {
@@ -21,9 +24,12 @@ class NoltErweiterungsManagerTestZugang {
         std::vector<std::pair<std::string, const NOlTErweiterung*>> verarbeitung;
         std::map<std::string, std::int32_t> verfahren;
         std::map<std::pair<std::string, std::string>, std::int32_t> verfahrenDatenart;
+        // "key: holder < loser (reason)" in the order the registry lists its losses.
+        std::vector<std::string> verluste;
         bool operator==(const Stand& o) const {
             return service == o.service && verarbeitung == o.verarbeitung &&
-                   verfahren == o.verfahren && verfahrenDatenart == o.verfahrenDatenart;
+                   verfahren == o.verfahren && verfahrenDatenart == o.verfahrenDatenart &&
+                   verluste == o.verluste;
         }
     };
 
@@ -31,7 +37,7 @@ class NoltErweiterungsManagerTestZugang {
     // lowered name, in key order.
     static Stand stand(const NoltErweiterungsManager& registry) {
         Stand s;
-        for (const ErweiterungsIndex::Eintrag& eintrag : registry.erweiterungen.geordnet()) {
+        for (const ErweiterungsIndex::Eintrag& eintrag : index(registry).geordnet()) {
             s.service.emplace_back(
                 std::string(getErweiterungsTypName(eintrag.typ)) + "/" +
                     (eintrag.benannt ? std::string(eintrag.name, eintrag.nameLaenge)
@@ -48,19 +54,38 @@ class NoltErweiterungsManagerTestZugang {
         }
         s.verfahren = registry.verfahrenAnzahl;
         s.verfahrenDatenart = registry.verfahrenDatenartAnzahl;
+        for (const Schluesselverlust& verlust : registry.getSchluesselverluste()) {
+            s.verluste.push_back(text(verlust));
+        }
         return s;
     }
 
     // The extensions that entries point to.
     static std::set<const NOlTErweiterung*> erweiterungen(const NoltErweiterungsManager& registry) {
         std::set<const NOlTErweiterung*> ergebnis;
-        for (const ErweiterungsIndex::Eintrag& eintrag : registry.erweiterungen.geordnet()) {
+        for (const ErweiterungsIndex::Eintrag& eintrag : index(registry).geordnet()) {
             ergebnis.insert(eintrag.erweiterung);
         }
         for (const auto& eintrag : registry.verarbeitungsinformationen) {
             ergebnis.insert(eintrag.second);
         }
         return ergebnis;
+    }
+
+    // A loss as Stand lists it.
+    static std::string text(const Schluesselverlust& verlust) {
+        std::ostringstream out;
+        out << getErweiterungsTypName(verlust.typ) << "/" << verlust.verfahren << "/"
+            << verlust.datenart << "/" << verlust.unterfallart.getText() << "/"
+            << verlust.veranlagungszeitraum.getJahr() << ": " << verlust.inhaber << " < "
+            << verlust.verlierer << " (" << static_cast<int>(verlust.grund) << ")";
+        return out.str();
+    }
+
+    // The registry's own index, kept in place in the registry.
+    static const ErweiterungsIndex& index(const NoltErweiterungsManager& registry) {
+        return *std::launder(
+            reinterpret_cast<const ErweiterungsIndex*>(registry.erweiterungsSpeicher));
     }
 
     static void simuliereSpeichermangelNach(NoltErweiterungsManager& registry,

@@ -48,6 +48,13 @@ file(GLOB platform_headers ${prefix}/include/*/platform/* ${prefix}/include/*/*/
 if(platform_headers)
     message(FATAL_ERROR "platform headers installed: ${platform_headers}")
 endif()
+# The registry's table is private: the installed registry header does not show it.
+foreach(private_header registry/ErweiterungsIndex.h registry/OpenAddressingTable.h
+        support/Bits.h)
+    if(EXISTS ${prefix}/include/noltplugin/${private_header})
+        message(FATAL_ERROR "private header installed: ${private_header}")
+    endif()
+endforeach()
 # The framework's own directory is walked for plugins: it holds nothing else, and the library
 # directory holds no plugin and no second framework library.
 file(GLOB_RECURSE in_framework_dir RELATIVE ${framework_dir} ${framework_dir}/*)

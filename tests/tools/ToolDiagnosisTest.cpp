@@ -465,6 +465,57 @@ TEST_F(ToolDiagnosis, KeysAndFindNameThePluginsThatFiledTheSameKey) {
     EXPECT_TRUE(contains(run({"keys"}).out, "15 keys were filed by more than one extension"));
 }
 
+// The same two copies in list: the one read later is loaded, but every key it filed is held by
+// the other, which list names with the reason and the count.
+TEST_F(ToolDiagnosis, ListNamesThePluginThatHoldsALoadedPluginsKeys) {
+    install(sample("noltcheck"), "a/noltcheck" + kSuffix);
+    install(sample("noltcheck"), "b/noltcheck" + kSuffix);
+    install(sample("noltdruck"), "a/noltdruck" + kSuffix);
+
+    const nlohmann::json list = runJson({"list"});
+    std::vector<nlohmann::json> checks;
+    for (const nlohmann::json& entry : list["candidates"]) {
+        ASSERT_EQ(entry["outcome"], "loaded") << entry.dump(2);
+        if (entry["name"] == "noltcheck") {
+            checks.push_back(entry);
+        } else {
+            EXPECT_EQ(entry["keysLost"], 0) << entry.dump(2);
+            EXPECT_GT(entry["keysFiled"].get<int>(), 0) << entry.dump(2);
+            EXPECT_TRUE(entry["heldBy"].empty()) << entry.dump(2);
+        }
+    }
+    ASSERT_EQ(checks.size(), 2u);
+    // Whichever the walk read first holds the keys.
+    const bool firstHolds = checks[0]["keysLost"] == 0;
+    const nlohmann::json& holder = checks[firstHolds ? 0 : 1];
+    const nlohmann::json& loser = checks[firstHolds ? 1 : 0];
+    EXPECT_EQ(holder["keysLost"], 0);
+    const int filed = loser["keysFiled"].get<int>();
+    EXPECT_GT(filed, 0);
+    EXPECT_EQ(holder["keysFiled"], filed);
+    EXPECT_EQ(loser["keysLost"], filed);
+    ASSERT_EQ(loser["heldBy"].size(), 1u) << loser.dump(2);
+    const nlohmann::json& heldBy = loser["heldBy"][0];
+    EXPECT_EQ(heldBy["plugin"], "noltcheck");
+    EXPECT_EQ(heldBy["library"], holder["path"]);
+    EXPECT_EQ(heldBy["keys"], filed);
+    EXPECT_TRUE(heldBy["byReadingOrder"].get<bool>());
+    EXPECT_EQ(heldBy["reason"], "equal product version 38, 4, 2, 0, read first");
+
+    const ToolResult text = run({"list"});
+    const std::string count = std::to_string(filed);
+    // Lines as the text shows them, whatever the line ends of the platform's output.
+    EXPECT_TRUE(contains(
+        text.out, "    keys lost: all " + count + " of " + count + " held by another plugin"))
+        << text.out;
+    EXPECT_TRUE(contains(text.out, "    held by noltcheck (" + holder["path"].get<std::string>() +
+                                       "): " + count +
+                                       " keys, equal product version 38, 4, 2, 0, read first"))
+        << text.out;
+    EXPECT_TRUE(contains(text.out, "order in which the file system lists the directory"))
+        << text.out;
+}
+
 // A path or argument that is not UTF-8 on Linux, or an umlaut on Windows where the framework's
 // texts are in the ANSI code page: --json still prints valid JSON.
 TEST_F(ToolDiagnosis, JsonIsValidWhateverBytesAPathHolds) {
