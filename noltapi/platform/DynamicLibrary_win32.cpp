@@ -6,27 +6,13 @@
 #include <exception>
 #include <vector>
 
+#include <noltplugin/support/platform/FileSystemPlatform.h>
+
 namespace nolt {
 namespace tools {
 namespace platform {
 
 namespace {
-
-std::string systemMessage(DWORD code) {
-    char* buffer = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-    std::string text;
-    if (length != 0 && buffer != nullptr) {
-        text.assign(buffer, length);
-    }
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
 
 // The library file, opened for reading with read sharing only: while it is open, nobody can
 // write it, rename it or delete it, so the file that the system loader opens is this one.
@@ -51,7 +37,7 @@ class OpenFile {
 
 std::string failure(const DWORD code, const char* const action, const std::string& path) {
     std::string text = "Fehler " + std::to_string(code) + " beim " + action + " von " + path;
-    const std::string message = systemMessage(code);
+    const std::string message = nolt::util::platform::systemErrorText(code);
     if (!message.empty()) {
         text += ": " + message;
     }
