@@ -18,28 +18,19 @@ namespace {
 
 using platform::DirectorySearch;
 
-// A failure of opening or reading a directory, as the search reports it.
-class SearchFailure : public std::exception {
-  public:
-    SearchFailure(nolt::exception::NoltException failure, const std::uint32_t errorNumber)
-        : m_failure(std::move(failure)), m_errorNumber(errorNumber) {}
-    const char* what() const noexcept override { return m_failure.what(); }
-    const nolt::exception::NoltException& failure() const { return m_failure; }
-    std::uint32_t errorNumber() const { return m_errorNumber; }
-
-  private:
-    nolt::exception::NoltException m_failure;
-    std::uint32_t m_errorNumber;
-};
-
 std::string describe(const exception::NoltException& e) {
     return toDecimalString(static_cast<std::int32_t>(e.getFehlercode())) + ", " + e.getFehlertext();
 }
 
-// One walk over a tree. It keeps one search per depth, opened again for every directory met at
-// that depth, so that after the first directory of each depth a directory costs no allocation.
-// A directory is opened relative to the one above it. The path of the current directory is one
-// text, which grows by a name on the way down and shrinks again on the way up.
+// One walk over a tree, depth first, with a stack of its own instead of the native one: depth
+// costs a small record per level and the names in the path text, nothing else.
+//
+// Each directory is opened relative to the one above it. At most kOpenSearches directories are
+// open at once, the deepest ones; going deeper suspends the shallowest open one, which is opened
+// again (through its child, at the position it had) when the walk comes back to it. The searches
+// are kept and opened again for every directory, so that a directory costs no allocation. The
+// path of the current directory is one text, which grows by a name on the way down and shrinks
+// again on the way up.
 class TreeWalk {
   public:
     TreeWalk(const FileSystemPath& root, FunctionRef<bool(const WalkedFile&)> file,
@@ -50,125 +41,196 @@ class TreeWalk {
           m_failures(failures),
           m_path(root.getString()) {}
 
-    bool run() { return walk(0); }
+    bool run() {
+        if (!open(0)) {
+            return !m_failed;
+        }
+        while (!m_levels.empty()) {
+            Level& level = m_levels.back();
+            const std::size_t depth = m_levels.size() - 1;
+            if (level.positioned && m_failed && !m_continueOnError) {
+                level.positioned = false;
+            }
+            if (!level.positioned) {
+                finish(depth);
+                continue;
+            }
+            if (!handleEntry(depth)) {
+                // The entry's directory is open below it now.
+                continue;
+            }
+            advance(depth);
+        }
+        return !m_failed;
+    }
 
   private:
-    // Closes the search of a level when its directory has been walked, also when an exception
-    // leaves it, so that no more handles are open than the walk is deep.
-    class Closer {
-      public:
-        explicit Closer(DirectorySearch& search) : m_search(search) {}
-        ~Closer() { m_search.close(); }
-        Closer(const Closer&) = delete;
-        Closer& operator=(const Closer&) = delete;
+    // The directories open at once, at any depth.
+    static constexpr std::size_t kOpenSearches = 64;
 
-      private:
-        DirectorySearch& m_search;
+    struct Level {
+        // The length of the path text of this directory.
+        std::size_t pathLength = 0;
+        // On an entry not handled yet.
+        bool positioned = false;
+        // Its search is closed until the walk comes back to it.
+        bool suspended = false;
+        DirectorySearch::Resumption resumption;
     };
 
-    // Opens the directory at that depth and moves to its first entry other than "." and "..";
-    // false when it has none.
+    DirectorySearch& searchOf(const std::size_t depth) {
+        std::unique_ptr<DirectorySearch>& search = m_searches[depth % kOpenSearches];
+        if (!search) {
+            search = std::make_unique<DirectorySearch>();
+        }
+        return *search;
+    }
+
+    // Opens the directory whose path the text holds now as the level at that depth, after
+    // suspending the shallowest open level if as many are open as may be, and moves to its first
+    // entry other than "." and "..". True when the level was pushed: it has an entry. False when
+    // it has none, or cannot be opened or read (the failure is recorded); the level above is
+    // not moved then.
     bool open(const std::size_t depth) {
-        if (depth == m_searches.size()) {
-            m_searches.push_back(std::make_unique<DirectorySearch>());
+        if (depth >= m_firstOpen + kOpenSearches) {
+            Level& shallowest = m_levels[m_firstOpen];
+            shallowest.resumption = searchOf(m_firstOpen).suspend();
+            shallowest.suspended = true;
+            ++m_firstOpen;
         }
-        DirectorySearch& search = *m_searches[depth];
-        const DirectorySearch::Step step =
-            depth == 0 ? search.first(m_root) : search.firstBelow(*m_searches[depth - 1]);
-        if (step == DirectorySearch::Step::failed) {
-            throw SearchFailure(platform::openFailure(m_path, search.errorNumber()),
-                                search.errorNumber());
-        }
-        if (step == DirectorySearch::Step::entry && search.isSelfOrParent()) {
-            return advance(search);
-        }
-        return step == DirectorySearch::Step::entry;
-    }
-
-    // Moves to the next entry; false at the end.
-    bool advance(DirectorySearch& search) {
-        switch (search.next()) {
-            case DirectorySearch::Step::entry:
-                return true;
-            case DirectorySearch::Step::end:
-                return false;
-            case DirectorySearch::Step::failed:
-                break;
-        }
-        const std::uint32_t number = search.errorNumber();
-        search.close();
-        throw SearchFailure(platform::readFailure(m_path, number), number);
-    }
-
-    // The current directory's path text grows by the name while the scope lives.
-    class Descent {
-      public:
-        Descent(std::string& path, const std::string_view name)
-            : m_path(path), m_length(path.size()) {
-            const char separator = path::separator(kNativePathStyle);
-            if (!m_path.empty() && m_path.back() != separator) {
-                m_path += separator;
-            }
-            m_path.append(name);
-        }
-        ~Descent() { m_path.resize(m_length); }
-        Descent(const Descent&) = delete;
-        Descent& operator=(const Descent&) = delete;
-
-      private:
-        std::string& m_path;
-        const std::size_t m_length;
-    };
-
-    bool walk(const std::size_t depth) {
-        bool ok = true;
+        DirectorySearch& search = searchOf(depth);
+        DirectorySearch::Step step;
         try {
-            bool more = open(depth);
-            DirectorySearch& search = *m_searches[depth];
-            const Closer closer(search);
-            for (; more; more = advance(search)) {
-                if (!ok && !m_continueOnError) {
-                    break;
-                }
-                std::string_view name;
-                try {
-                    if (search.isDirectoryLink()) {
-                        // Not followed: a link may lead back into the tree.
-                    } else if (search.isDirectory()) {
-                        // A directory whose name has no 8-bit form is a failure of its own,
-                        // as it would be for every path below it.
-                        const Descent descent(m_path, search.name());
-                        const bool walked = walk(depth + 1);
-                        ok = ok && walked;
-                    } else {
-                        name = search.name();
-                        if (!m_file(WalkedFile(m_path, name))) {
-                            noteRefusal(name);
-                            ok = false;
-                        }
-                    }
-                } catch (...) {
-                    noteFailure(name);
-                    ok = false;
-                }
-            }
+            step = depth == 0 ? search.first(m_root) : search.firstBelow(searchOf(depth - 1));
         } catch (...) {
             noteFailure(std::string_view());
-            ok = false;
+            return false;
         }
-        return ok;
+        if (step == DirectorySearch::Step::failed) {
+            noteSearchFailure(platform::openFailure(m_path, search.errorNumber()),
+                              search.errorNumber());
+            return false;
+        }
+        Level level;
+        level.pathLength = m_path.size();
+        level.positioned = step == DirectorySearch::Step::entry;
+        m_levels.push_back(level);
+        if (level.positioned && search.isSelfOrParent()) {
+            advance(depth);
+        }
+        if (!m_levels.back().positioned) {
+            // Empty, or its first read failed: done at once, and the level above stays where
+            // it is.
+            m_levels.pop_back();
+            search.close();
+            return false;
+        }
+        return true;
     }
 
-    // The path of the file, or of the directory when there is no name.
+    // Handles the current entry of the level at that depth: a file is passed on, a directory is
+    // opened below it. False when a directory was pushed; its entries come first.
+    bool handleEntry(const std::size_t depth) {
+        DirectorySearch& search = searchOf(depth);
+        std::string_view name;
+        try {
+            if (search.isDirectoryLink()) {
+                // Not followed: a link may lead back into the tree.
+                return true;
+            }
+            if (search.isDirectory()) {
+                // A directory whose name has no 8-bit form is a failure of its own, as it would
+                // be for every path below it.
+                descend(search.name());
+                if (open(depth + 1)) {
+                    return false;
+                }
+                m_path.resize(m_levels[depth].pathLength);
+                return true;
+            }
+            name = search.name();
+            if (!m_file(WalkedFile(m_path, name))) {
+                noteRefusal(name);
+            }
+        } catch (...) {
+            m_path.resize(m_levels[depth].pathLength);
+            noteFailure(name);
+        }
+        return true;
+    }
+
+    // Moves the level at that depth to its next entry, or marks it done at the end or on a
+    // failure, which is recorded: the walk of that directory ends there.
+    void advance(const std::size_t depth) {
+        Level& level = m_levels[depth];
+        DirectorySearch& search = searchOf(depth);
+        const DirectorySearch::Step step = search.next();
+        level.positioned = step == DirectorySearch::Step::entry;
+        if (step == DirectorySearch::Step::failed) {
+            noteSearchFailure(platform::readFailure(m_path, search.errorNumber()),
+                              search.errorNumber());
+        }
+    }
+
+    // Closes the walked directory at that depth (the deepest level), goes back to the directory
+    // above it, opened again if it was suspended, and moves that one on.
+    void finish(const std::size_t depth) {
+        DirectorySearch& search = searchOf(depth);
+        m_levels.pop_back();
+        if (depth == 0) {
+            search.close();
+            return;
+        }
+        Level& parent = m_levels.back();
+        m_path.resize(parent.pathLength);
+        if (parent.suspended) {
+            parent.suspended = false;
+            --m_firstOpen;
+            DirectorySearch& above = searchOf(depth - 1);
+            if (!above.resume(parent.resumption, search)) {
+                search.close();
+                parent.positioned = false;
+                noteSearchFailure(platform::readFailure(m_path, above.errorNumber()),
+                                  above.errorNumber());
+                return;
+            }
+        }
+        search.close();
+        advance(depth - 1);
+    }
+
+    void descend(const std::string_view name) {
+        const char separator = path::separator(kNativePathStyle);
+        if (!m_path.empty() && m_path.back() != separator) {
+            m_path += separator;
+        }
+        m_path.append(name);
+    }
+
+    // The path of the file, or of the current directory when there is no name.
     std::string failurePath(const std::string_view name) const {
         return name.empty() ? m_path : WalkedFile(m_path, name).path().getString();
+    }
+
+    void record(WalkFailure failure) {
+        m_failed = true;
+        m_failures.push_back(std::move(failure));
     }
 
     void noteRefusal(const std::string_view name) {
         WalkFailure failure;
         failure.path = failurePath(name);
         failure.text = "Fehler beim Zugriff auf " + failure.path;
-        m_failures.push_back(std::move(failure));
+        record(std::move(failure));
+    }
+
+    void noteSearchFailure(const exception::NoltException& e, const std::uint32_t errorNumber) {
+        WalkFailure failure;
+        failure.path = m_path;
+        failure.errorNumber = errorNumber;
+        failure.systemText = platform::systemErrorText(errorNumber);
+        failure.text = describe(e);
+        record(std::move(failure));
     }
 
     // Called in a handler: records the failure being handled. An exception of no standard type
@@ -177,25 +239,26 @@ class TreeWalk {
         WalkFailure failure;
         try {
             throw;
-        } catch (const SearchFailure& e) {
-            failure.errorNumber = e.errorNumber();
-            failure.systemText = platform::systemErrorText(e.errorNumber());
-            failure.text = describe(e.failure());
         } catch (const exception::NoltException& e) {
             failure.text = describe(e);
         } catch (const std::exception& e) {
             failure.text = e.what();
         }
         failure.path = failurePath(name);
-        m_failures.push_back(std::move(failure));
+        record(std::move(failure));
     }
 
     const FileSystemPath& m_root;
     const FunctionRef<bool(const WalkedFile&)> m_file;
     const bool m_continueOnError;
     std::vector<WalkFailure>& m_failures;
+    bool m_failed = false;
     std::string m_path;
-    std::vector<std::unique_ptr<DirectorySearch>> m_searches;
+    std::vector<Level> m_levels;
+    // The shallowest level whose search is open; those above it are suspended.
+    std::size_t m_firstOpen = 0;
+    // The searches of the open levels, the level at depth d in slot d % kOpenSearches.
+    std::unique_ptr<DirectorySearch> m_searches[kOpenSearches];
 };
 
 // The text of the last failure, when there is one.

@@ -63,7 +63,10 @@ struct WalkFailure {
 // first failure. An exception of no standard type passes on.
 //
 // Each directory is opened relative to the one above it, and a path is built only for what file
-// asks for or a failure names.
+// asks for or a failure names. The walk keeps a stack of its own: any depth costs no native stack
+// and a few bytes per level besides the path's names, and at most 64 directories are open at once
+// (the deepest ones; the others are opened again, where they were left, when the walk comes back
+// to them). A path deeper than the system takes is passed on all the same.
 NOLTPLUGIN_EXPORT bool walkDirectory(const FileSystemPath& directory,
                                      FunctionRef<bool(const WalkedFile&)> file,
                                      bool continueOnError, std::vector<WalkFailure>& failures);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +18,8 @@
 #include <noltplugin/support/FileSystemPath.h>
 
 #include "plugin/PluginTestSupport.h"
+#include "testkit/ConstrainedRun.h"
+#include "testkit/DirectoryChain.h"
 #include "testkit/FileSystemTestTools.h"
 #include "testkit/RecordingLogger.h"
 #include "testkit/ScopedLinks.h"
@@ -282,3 +285,50 @@ TEST(DiscoveryFaults, FileRemovedBetweenWalkAndLoad) {
 }
 
 }  // namespace
+
+// 20,000 levels, walked on a thread with a 256 KiB stack while the process may hold 256
+// descriptors: the walk needs neither a native stack frame nor a descriptor per level. The plugin
+// 100 levels down loads; the one at the bottom, whose path is longer than any the system takes,
+// is refused with the system's text for a name too long, and the walk itself reports nothing.
+TEST(DiscoveryFaults, TwentyThousandLevelsOnASmallStackWithFewDescriptors) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows path holds at most 32,767 characters, too few for 20,000 levels";
+#else
+    const TempDir tree;
+    constexpr std::size_t kLevels = 20000;
+    nolt::test::DirectoryChain chain(tree.path(), kLevels);
+    chain.copyFile(fixtures().library("good"), 100, plugin("noltcheck"));
+    chain.copyFile(fixtures().library("good"), kLevels, plugin("noltdruck"));
+    const std::string deepest = canonicalText(chain.pathAt(kLevels) + "/" + plugin("noltdruck"));
+
+    std::vector<std::string> loaded;
+    std::vector<AbgelehnterKandidat> rejected;
+    std::vector<Suchfehler> walkFailures;
+    std::vector<std::string> warnings;
+    const nolt::test::ConstrainedRun run = nolt::test::ConstrainedRun::of(256 * 1024, 256, [&] {
+        const RecordingLogger log;
+        const TestManager manager(nullptr, tree.text());
+        for (NoltPlugin* const p : manager.getRegistriertePlugins()) {
+            loaded.push_back(p->getSharedLib()->getName().getString());
+        }
+        rejected = manager.getAbgelehnteKandidaten();
+        walkFailures = manager.getSuchfehler();
+        warnings = log.texts(3);
+    });
+    if (!run.supported) {
+        GTEST_SKIP() << run.failure;
+    }
+    ASSERT_TRUE(run.completed) << run.failure;
+    EXPECT_EQ(loaded, std::vector<std::string>{
+                          canonicalText(chain.pathAt(100) + "/" + plugin("noltcheck"))});
+    EXPECT_TRUE(walkFailures.empty());
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0].pfad, deepest);
+    EXPECT_EQ(rejected[0].art, NOLT_ABLEHNUNG_BIBLIOTHEK);
+    const std::string tooLong = "Systemfehlercode " + std::to_string(ENAMETOOLONG) + " (" +
+                                std::generic_category().message(ENAMETOOLONG) + ")";
+    EXPECT_EQ(rejected[0].meldung, "NOlTPluginManager: Plugin nicht geladen: BIBLIOTHEK_FEHLER: " +
+                                       deepest + " konnte nicht geoeffnet werden, " + tooLong);
+#endif
+}

@@ -23,6 +23,14 @@ class DirectorySearch {
   public:
     enum class Step { entry, end, failed };
 
+    // Where a suspended search takes up again (see suspend()); its fields mean what the platform
+    // makes of them.
+    struct Resumption {
+        std::uint64_t volume = 0;
+        std::uint64_t file = 0;
+        std::int64_t position = 0;
+    };
+
     // A closed search.
     DirectorySearch();
     ~DirectorySearch();
@@ -43,6 +51,18 @@ class DirectorySearch {
     void close();
     bool isOpen() const;
 
+    // Closes the search and tells where it stands: at its current entry. A walk deeper than the
+    // handles it may hold gives back those of the directories it is not reading.
+    Resumption suspend();
+    // Opens the directory of a suspended search again, as the parent of child (a search that
+    // firstBelow() opened on the suspended one's current entry, still open, also after a failed
+    // next()), where it was suspended: there is no current entry then, and next() gives the entry
+    // after it. False on failure, with the search closed. POSIX reaches the directory through the
+    // child's descriptor and fails with ESTALE when that is not the same directory any more (it
+    // was moved meanwhile); Windows opens the child's pattern without its last name and skips the
+    // entries read before.
+    bool resume(const Resumption& where, const DirectorySearch& child);
+
     // The current entry's name in the 8-bit form, valid until the search moves or closes (POSIX:
     // the bytes the system gave; Windows: converted as FileSystemPath::fromUtf16, whose failures
     // pass through).
@@ -53,7 +73,7 @@ class DirectorySearch {
     // A link whose target is a directory (Windows: directory and reparse-point attributes).
     bool isDirectoryLink() const { return m_kind == Kind::directoryLink; }
 
-    // The error number of the call that made first(), firstBelow() or next() fail.
+    // The error number of the call that made first(), firstBelow(), next() or resume() fail.
     std::uint32_t errorNumber() const;
 
   private:

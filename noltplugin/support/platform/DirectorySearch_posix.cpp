@@ -30,6 +30,7 @@ class EntryReader {
         m_fd = fd;
         m_size = 0;
         m_offset = 0;
+        m_position = 0;
         return true;
     }
     void close() {
@@ -58,7 +59,23 @@ class EntryReader {
         const auto* const entry = reinterpret_cast<const dirent64*>(
             reinterpret_cast<const char*>(m_buffer.get()) + m_offset);
         m_offset += entry->d_reclen;
+        m_position = static_cast<std::int64_t>(entry->d_off);
         return entry;
+    }
+
+    // Where the entry after the last one read begins: the system's own position in the
+    // directory, as telldir() gives it.
+    std::int64_t position() const { return m_position; }
+    // Goes to a position that position() gave for the same directory, as seekdir() does; false
+    // with errno set when the system refuses it.
+    bool seek(const std::int64_t position) {
+        if (lseek(m_fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+            return false;
+        }
+        m_size = 0;
+        m_offset = 0;
+        m_position = position;
+        return true;
     }
 
   private:
@@ -73,6 +90,7 @@ class EntryReader {
     std::unique_ptr<Block[]> m_buffer;
     std::size_t m_size = 0;
     std::size_t m_offset = 0;
+    std::int64_t m_position = 0;
 };
 #else
 class EntryReader {
@@ -89,6 +107,7 @@ class EntryReader {
             errno = error;
             return false;
         }
+        m_read = 0;
         return true;
     }
     void close() {
@@ -104,12 +123,29 @@ class EntryReader {
         const dirent* const entry = readdir(m_dir);
         if (entry == nullptr) {
             errorNumber = static_cast<std::uint32_t>(errno);
+        } else {
+            ++m_read;
         }
         return entry;
     }
 
+    // A stream's position is not valid in another stream of the same directory: the number of
+    // entries read stands for it, and seek() reads as many again.
+    std::int64_t position() const { return m_read; }
+    bool seek(const std::int64_t position) {
+        std::uint32_t errorNumber = 0;
+        while (m_read < position) {
+            if (read(errorNumber) == nullptr) {
+                errno = static_cast<int>(errorNumber);
+                return errorNumber == 0;
+            }
+        }
+        return true;
+    }
+
   private:
     DIR* m_dir = nullptr;
+    std::int64_t m_read = 0;
 };
 #endif
 
@@ -164,6 +200,12 @@ struct DirectorySearch::State {
     void clearEntry() {
         name = nullptr;
         kind = Kind::file;
+    }
+
+    bool fail(const int number) {
+        error = static_cast<std::uint32_t>(number);
+        close();
+        return false;
     }
 
     // A symbolic link counts as a directory when its target is one; a dangling link or one whose
@@ -243,6 +285,45 @@ DirectorySearch::Step DirectorySearch::next() {
 void DirectorySearch::close() { state().close(); }
 
 bool DirectorySearch::isOpen() const { return state().reader.descriptor() >= 0; }
+
+DirectorySearch::Resumption DirectorySearch::suspend() {
+    State& s = state();
+    Resumption where;
+    struct stat status {};
+    if (fstat(s.reader.descriptor(), &status) == 0) {
+        where.volume = static_cast<std::uint64_t>(status.st_dev);
+        where.file = static_cast<std::uint64_t>(status.st_ino);
+    }
+    where.position = s.reader.position();
+    s.close();
+    return where;
+}
+
+bool DirectorySearch::resume(const Resumption& where, const DirectorySearch& child) {
+    close();
+    State& s = state();
+    const int fd =
+        openat(child.state().reader.descriptor(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return s.fail(errno);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        const int number = errno;
+        ::close(fd);
+        return s.fail(number);
+    }
+    if (static_cast<std::uint64_t>(status.st_dev) != where.volume ||
+        static_cast<std::uint64_t>(status.st_ino) != where.file) {
+        ::close(fd);
+        return s.fail(ESTALE);
+    }
+    if (!s.reader.open(fd) || !s.reader.seek(where.position)) {
+        return s.fail(errno);
+    }
+    s.clearEntry();
+    return true;
+}
 
 std::string_view DirectorySearch::name() const {
     const char* const name = state().name;

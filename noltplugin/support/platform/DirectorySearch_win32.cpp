@@ -54,6 +54,7 @@ struct DirectorySearch::State {
             return Step::failed;
         }
         handle = opened;
+        delivered = 1;
         return entered();
     }
 
@@ -70,6 +71,9 @@ struct DirectorySearch::State {
     HANDLE handle = INVALID_HANDLE_VALUE;
     // The directory in the long-path UTF-16 form, ending with a backslash.
     std::wstring directory;
+    // The records the search has given since it was opened, "." and ".." among them: where it
+    // stands, for resume().
+    std::int64_t delivered = 0;
     WIN32_FIND_DATAW data{};
     // The current entry's 8-bit name, converted when it is first asked for.
     mutable std::string name;
@@ -134,6 +138,7 @@ DirectorySearch::Step DirectorySearch::next() {
             s.error = error;
             return Step::failed;
         }
+        ++s.delivered;
         if (!s.isSelfOrParent()) {
             return s.entered();
         }
@@ -143,6 +148,43 @@ DirectorySearch::Step DirectorySearch::next() {
 void DirectorySearch::close() { state().close(); }
 
 bool DirectorySearch::isOpen() const { return state().handle != INVALID_HANDLE_VALUE; }
+
+DirectorySearch::Resumption DirectorySearch::suspend() {
+    Resumption where;
+    where.position = state().delivered;
+    close();
+    return where;
+}
+
+bool DirectorySearch::resume(const Resumption& where, const DirectorySearch& child) {
+    close();
+    State& s = state();
+    // The child's directory without its own name: "...\parent\child\" gives "...\parent\".
+    s.directory.assign(child.state().directory);
+    if (!s.directory.empty()) {
+        s.directory.pop_back();
+    }
+    s.directory.erase(s.directory.find_last_of(L'\\') + 1);
+    if (s.open() == Step::failed) {
+        return false;
+    }
+    while (s.delivered < where.position) {
+        if (!FindNextFileW(s.handle, &s.data)) {
+            const DWORD error = GetLastError();
+            if (error == kNoMoreFiles) {
+                break;
+            }
+            s.error = error;
+            close();
+            return false;
+        }
+        ++s.delivered;
+    }
+    s.data = WIN32_FIND_DATAW{};
+    s.nameReady = false;
+    m_kind = Kind::file;
+    return true;
+}
 
 // Converted once per entry. A name in ASCII has the same form in every file-API code page.
 std::string_view DirectorySearch::name() const {
