@@ -87,12 +87,9 @@ Answer PluginInventory::list() const {
 
     Answer answer;
     answer.json["directory"] = directory;
-    answer.json["walkErrors"] = files.walkErrors();
     answer.json["candidates"] = nlohmann::json::array();
     std::string text = "Plugin directory: " + directory + "\n";
-    for (const std::string& failure : files.walkErrors()) {
-        text += "Walk failure: " + failure + "\n";
-    }
+    files.describeWalkFailures(answer, text);
     std::size_t loaded = 0;
     const auto add = [&](const nlohmann::json& entry) {
         loaded += entry["outcome"] == "loaded" ? 1 : 0;

@@ -64,25 +64,38 @@ bool istListenName(const std::string_view name) {
     });
 }
 
-// The canonical paths of the candidate files below the directory, in walk order.
+// A failure of the walk as the manager lists it: the walk's text with the system's text of the
+// number.
+Suchfehler alsSuchfehler(const nolt::util::WalkFailure& fehler) {
+    Suchfehler eintrag;
+    eintrag.pfad = fehler.path;
+    eintrag.fehlernummer = static_cast<std::int32_t>(fehler.errorNumber);
+    eintrag.meldung = fehler.text;
+    if (!fehler.systemText.empty()) {
+        eintrag.meldung += " (" + fehler.systemText + ")";
+    }
+    return eintrag;
+}
+
+// The canonical paths of the candidate files below the directory, in walk order. Every failure
+// of the walk is appended to suchfehler; the line names the last one.
 std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& verzeichnis,
                                              std::vector<Suchfehler>& suchfehler) {
     std::vector<std::string> ergebnis;
-    std::string fehlertext;
-    const bool ok = nolt::util::walkDirectory(
-        verzeichnis, istListenName,
-        [&ergebnis](const nolt::util::FileSystemPath& eintrag) {
-            ergebnis.push_back(eintrag.getCanonicalPath().getString());
-            return true;
-        },
-        true, fehlertext);
-    if (!ok) {
-        nolt::util::logLine(NOLT_LOG_WARNUNG,
-                            "Bei der Enumerierung der Plugins trat ein Fehler auf: ", fehlertext);
-        Suchfehler fehler;
-        fehler.pfad = verzeichnis.getString();
-        fehler.meldung = fehlertext;
-        suchfehler.push_back(std::move(fehler));
+    std::vector<nolt::util::WalkFailure> fehler;
+    const auto datei = [&ergebnis](const nolt::util::WalkedFile& eintrag) {
+        if (istListenName(eintrag.name())) {
+            ergebnis.push_back(eintrag.path().getCanonicalPath().getString());
+        }
+        return true;
+    };
+    if (!nolt::util::walkDirectory(verzeichnis, datei, true, fehler) && !fehler.empty()) {
+        nolt::util::logLine(
+            NOLT_LOG_WARNUNG,
+            "Bei der Enumerierung der Plugins trat ein Fehler auf: ", fehler.back().text);
+        for (const nolt::util::WalkFailure& f : fehler) {
+            suchfehler.push_back(alsSuchfehler(f));
+        }
     }
     return ergebnis;
 }
