@@ -2,6 +2,8 @@
 
 #include <noltapi/platform/DynamicLibrary.h>
 
+#include <exception>
+
 namespace nolt {
 namespace tools {
 
@@ -9,6 +11,26 @@ SharedLib::SharedLib(const nolt::util::FileSystemPath& path, bool loadNow) : m_p
     if (loadNow) {
         load();
     }
+}
+
+SharedLib::SharedLib(const nolt::util::FileSystemPath& canonicalPath, bool loadNow, CanonicalPath)
+    : m_path(canonicalPath), m_fullPath(canonicalPath.getString()) {
+    if (loadNow) {
+        load();
+    }
+}
+
+bool SharedLib::knowFullPath() {
+    if (!m_fullPath.empty()) {
+        return true;
+    }
+    try {
+        m_fullPath = m_path.getCanonicalPath().getString();
+    } catch (const std::exception& e) {
+        m_lastError = e.what();
+        return false;
+    }
+    return true;
 }
 
 const std::string& SharedLib::getLastError() const { return m_lastError; }
@@ -20,9 +42,12 @@ bool SharedLib::load() {
         return true;
     }
     m_lastError.clear();
+    if (!knowFullPath()) {
+        return false;
+    }
     FileIdentity loaded;
     m_handle =
-        platform::openLibrary(m_path, m_checked ? &*m_checked : nullptr, loaded, m_lastError);
+        platform::openLibrary(m_fullPath, m_checked ? &*m_checked : nullptr, loaded, m_lastError);
     if (m_handle != nullptr && !m_checked) {
         m_checked = loaded;
     }

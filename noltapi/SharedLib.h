@@ -22,8 +22,15 @@ namespace tools {
 
 class NOLTAPI_EXPORT SharedLib {
   public:
-    // With loadNow the library is loaded at once; discovery passes false.
+    // Marks a path that is canonical already (FileSystemPath::getCanonicalPath()), as discovery's
+    // candidates are.
+    struct CanonicalPath {};
+
+    // With loadNow the library is loaded at once; discovery passes false. The path is made
+    // canonical once, at the first load.
     SharedLib(const nolt::util::FileSystemPath& path, bool loadNow);
+    // The same for a canonical path, which is loaded as it is.
+    SharedLib(const nolt::util::FileSystemPath& canonicalPath, bool loadNow, CanonicalPath);
     SharedLib(const SharedLib&) = delete;
     SharedLib& operator=(const SharedLib&) = delete;
 
@@ -46,7 +53,12 @@ class NOLTAPI_EXPORT SharedLib {
     std::string getCoreName() const;
 
   private:
+    // The canonical path, made when it is first needed; false when that failed.
+    bool knowFullPath();
+
     nolt::util::FileSystemPath m_path;
+    // Canonical; empty until known.
+    std::string m_fullPath;
     void* m_handle = nullptr;
     std::string m_lastError;
     // The file as it was at the first successful load.

@@ -6,19 +6,18 @@
 #include <string>
 
 #include <noltapi/FileIdentity.h>
-#include <noltplugin/support/FileSystemPath.h>
 
 namespace nolt {
 namespace tools {
 namespace platform {
 
-// Loads the library. The file is opened once, without waiting (a FIFO does not block), and
-// checked through that handle before the system loader sees it: it must be a regular file (on
-// POSIX after following links), and when expected is given it must still have that identity.
-// The handle, with the identity of the file loaded in identity; or null with the reason in error,
-// a German text that names the file.
-void* openLibrary(const nolt::util::FileSystemPath& path, const FileIdentity* expected,
-                  FileIdentity& identity, std::string& error);
+// Loads the library at fullPath, a canonical path text. The file is opened once, without waiting
+// (a FIFO does not block), and checked through that handle before the system loader sees it: it
+// must be a regular file (on POSIX after following links), and when expected is given it must
+// still have that identity. The handle, with the identity of the file loaded in identity; or null
+// with the reason in error, a German text that names the file.
+void* openLibrary(const std::string& fullPath, const FileIdentity* expected, FileIdentity& identity,
+                  std::string& error);
 bool closeLibrary(void* handle);
 void* findSymbol(void* handle, const std::string& name);
 

@@ -133,13 +133,10 @@ bool truncatedElfFile(const int fd, const std::uint64_t size) {
 
 }  // namespace
 
-void* openLibrary(const nolt::util::FileSystemPath& path, const FileIdentity* const expected,
+void* openLibrary(const std::string& fullPath, const FileIdentity* const expected,
                   FileIdentity& identity, std::string& error) {
-    std::string fullPath;
-    try {
-        fullPath = path.getCanonicalPath().getString();
-    } catch (const std::exception& e) {
-        error = e.what();
+    if (fullPath.find('\0') != std::string::npos) {
+        error = "Der Dateipfad von \"" + fullPath + "\" enthaelt ein Nullzeichen";
         return nullptr;
     }
     // A device is not even opened (opening one can have effects of its own); the opened file is

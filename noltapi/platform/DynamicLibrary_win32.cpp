@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/platform/FileSystemPlatform.h>
 
 namespace nolt {
@@ -70,10 +71,12 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-void* openLibrary(const nolt::util::FileSystemPath& path, const FileIdentity* const expected,
+void* openLibrary(const std::string& fullPath, const FileIdentity* const expected,
                   FileIdentity& identity, std::string& error) {
+    const nolt::util::FileSystemPath path(fullPath);
     std::vector<char16_t> wide;
     try {
+        // Of a canonical path, the long-path form alone.
         wide = path.toUtf16();
     } catch (const std::exception& e) {
         error = e.what();

@@ -79,13 +79,13 @@ Suchfehler alsSuchfehler(const nolt::util::WalkFailure& fehler) {
 
 // The canonical paths of the candidate files below the directory, in walk order. Every failure
 // of the walk is appended to suchfehler; the line names the last one.
-std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& verzeichnis,
-                                             std::vector<Suchfehler>& suchfehler) {
-    std::vector<std::string> ergebnis;
+std::vector<nolt::util::FileSystemPath> sammlePluginDateien(
+    const nolt::util::FileSystemPath& verzeichnis, std::vector<Suchfehler>& suchfehler) {
+    std::vector<nolt::util::FileSystemPath> ergebnis;
     std::vector<nolt::util::WalkFailure> fehler;
     const auto datei = [&ergebnis](const nolt::util::WalkedFile& eintrag) {
         if (istListenName(eintrag.name())) {
-            ergebnis.push_back(eintrag.path().getCanonicalPath().getString());
+            ergebnis.push_back(eintrag.path().getCanonicalPath());
         }
         return true;
     };
@@ -389,10 +389,10 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePluginsRekursiv");
     nolt::util::logLine(NOLT_LOG_INFO,
                         "NOlTPluginManager: Suche Plugins im Verzeichnis: ", verzeichnis);
-    const std::vector<std::string> kandidaten =
+    const std::vector<nolt::util::FileSystemPath> kandidaten =
         sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
     bool ok = true;
-    for (const std::string& kandidat : kandidaten) {
+    for (const nolt::util::FileSystemPath& kandidat : kandidaten) {
         if (!ladePlugin(kandidat)) {
             ok = false;
         }
@@ -408,12 +408,18 @@ void NOlTPluginManager::testPruefeSpeichermangel(const TestLadeschritt schritt) 
 }
 
 bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
+    return ladePlugin(nolt::util::FileSystemPath(pfad).getCanonicalPath());
+}
+
+bool NOlTPluginManager::ladePlugin(const nolt::util::FileSystemPath& kanonischerPfad) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugin");
+    const std::string& pfad = kanonischerPfad.getString();
     nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Lese Bibliothek: ", pfad);
     std::unique_ptr<nolt::tools::SharedLib> lib;
     try {
         testPruefeSpeichermangel(TestLadeschritt::handleErzeugen);
-        lib = std::make_unique<nolt::tools::SharedLib>(nolt::util::FileSystemPath(pfad), false);
+        lib = std::make_unique<nolt::tools::SharedLib>(kanonischerPfad, false,
+                                                       nolt::tools::SharedLib::CanonicalPath{});
     } catch (const std::bad_alloc&) {
         // Leaves discovery without a line of its own.
         merkeAbgelehnt(pfad, NOLT_ABLEHNUNG_SPEICHERMANGEL, nullptr, nullptr);
