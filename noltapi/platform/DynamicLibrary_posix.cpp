@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <exception>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace nolt {
 namespace tools {
@@ -131,63 +133,127 @@ bool truncatedElfFile(const int fd, const std::uint64_t size) {
     return false;
 }
 
-}  // namespace
+// One load of a library file as a list of steps, each of which passes or refuses the file with
+// the reason in error, a German text that names the file. The file is opened once, by the third
+// step, and stays open until the last one.
+class CheckedLoad {
+  public:
+    CheckedLoad(const std::string& fullPath, std::string& error)
+        : m_path(fullPath), m_error(error) {}
 
-void* openLibrary(const std::string& fullPath, const FileIdentity* const expected,
-                  FileIdentity& identity, std::string& error) {
-    if (fullPath.find('\0') != std::string::npos) {
-        error = "Der Dateipfad von \"" + fullPath + "\" enthaelt ein Nullzeichen";
-        return nullptr;
+    // A path text with a zero character would name another file.
+    bool pathIsWhole() {
+        if (m_path.find('\0') == std::string::npos) {
+            return true;
+        }
+        m_error = "Der Dateipfad von \"" + m_path + "\" enthaelt ein Nullzeichen";
+        return false;
     }
-    // A device is not even opened (opening one can have effects of its own); the opened file is
-    // checked again below, since the name may lead elsewhere by then.
-    struct stat status {};
-    if (stat(fullPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        error = fullPath + " ist keine Bibliothek, sondern " + kindOf(status.st_mode);
-        return nullptr;
+
+    // Special file: a device is not even opened (opening one can have effects of its own); the
+    // opened file is checked again below, since the name may lead elsewhere by then.
+    bool isNoSpecialFile() {
+        struct stat status {};
+        if (stat(m_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            return refuseKind(status.st_mode);
+        }
+        return true;
     }
-    // Opened without waiting: opening a FIFO for reading would otherwise wait for a writer.
-    const OpenFile file(fullPath);
-    if (file.get() < 0) {
-        error = fullPath + " konnte nicht geoeffnet werden, " + systemError(errno);
-        return nullptr;
+
+    // Opened without waiting: opening a FIFO for reading would otherwise wait for a writer. The
+    // identity is the opened file's own.
+    bool opensRegularFile() {
+        m_file.emplace(m_path);
+        if (m_file->get() < 0) {
+            return refuse(m_path + " konnte nicht geoeffnet werden, " + systemError(errno));
+        }
+        struct stat status {};
+        if (fstat(m_file->get(), &status) != 0) {
+            return refuse(m_path + " konnte nicht geprueft werden, " + systemError(errno));
+        }
+        if (!S_ISREG(status.st_mode)) {
+            return refuseKind(status.st_mode);
+        }
+        m_identity = identityOf(status);
+        return true;
     }
-    if (fstat(file.get(), &status) != 0) {
-        error = fullPath + " konnte nicht geprueft werden, " + systemError(errno);
-        return nullptr;
+
+    // Identity: the file is still the one the first load checked.
+    bool hasIdentity(const FileIdentity* const expected) {
+        if (expected == nullptr || *expected == m_identity) {
+            return true;
+        }
+        return refuse("Die Datei " + m_path + " hat sich seit ihrer Pruefung geaendert");
     }
-    if (!S_ISREG(status.st_mode)) {
-        error = fullPath + " ist keine Bibliothek, sondern " + kindOf(status.st_mode);
-        return nullptr;
+
+    // Truncated ELF: no segment reaches beyond the end of the file.
+    bool isCompleteElf() {
+        if (!truncatedElfFile(m_file->get(), m_identity.size)) {
+            return true;
+        }
+        return refuse(m_path +
+                      ": unvollstaendige Bibliothek, ein Segment reicht ueber das Dateiende");
     }
-    identity = identityOf(status);
-    if (expected != nullptr && *expected != identity) {
-        error = "Die Datei " + fullPath + " hat sich seit ihrer Pruefung geaendert";
-        return nullptr;
-    }
-    if (truncatedElfFile(file.get(), identity.size)) {
-        error = fullPath + ": unvollstaendige Bibliothek, ein Segment reicht ueber das Dateiende";
-        return nullptr;
-    }
+
     // dlopen opens the file again by its path, so that the library keeps its real name for
     // $ORIGIN, debuggers and later lookups by name (loaded through /proc/self/fd/N it would be
     // known by that name, which a later library opened under the same descriptor number would
     // match). RTLD_NOW: a missing symbol fails here, not at some later call. RTLD_LOCAL: plugins
-    // cannot interpose each other's symbols.
-    void* const handle = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // cannot interpose each other's symbols. Null when the loader refused.
+    void* load() {
+        void* const handle = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* const reason = dlerror();
+            m_error = reason != nullptr ? reason : "unbekannter Fehler beim Laden von " + m_path;
+        }
+        return handle;
+    }
+
+    // Unchanged after load: the path still leads to the checked file, so a file put in its place
+    // while dlopen ran is given back at once.
+    bool isUnchangedAfterLoad() {
+        struct stat afterwards {};
+        if (stat(m_path.c_str(), &afterwards) == 0 && identityOf(afterwards) == m_identity) {
+            return true;
+        }
+        return refuse("Die Datei " + m_path + " wurde waehrend des Ladens ersetzt");
+    }
+
+    const FileIdentity& identity() const { return m_identity; }
+
+  private:
+    bool refuse(std::string reason) {
+        m_error = std::move(reason);
+        return false;
+    }
+    bool refuseKind(const mode_t mode) {
+        return refuse(m_path + " ist keine Bibliothek, sondern " + kindOf(mode));
+    }
+
+    const std::string& m_path;
+    std::string& m_error;
+    std::optional<OpenFile> m_file;
+    FileIdentity m_identity;
+};
+
+}  // namespace
+
+void* openLibrary(const std::string& fullPath, const FileIdentity* const expected,
+                  FileIdentity& identity, std::string& error) {
+    CheckedLoad step(fullPath, error);
+    if (!step.pathIsWhole() || !step.isNoSpecialFile() || !step.opensRegularFile() ||
+        !step.hasIdentity(expected) || !step.isCompleteElf()) {
+        return nullptr;
+    }
+    void* const handle = step.load();
     if (handle == nullptr) {
-        const char* const reason = dlerror();
-        error = reason != nullptr ? reason : "unbekannter Fehler beim Laden von " + fullPath;
         return nullptr;
     }
-    // The file checked must be the file loaded: a file put in its place while dlopen ran is given
-    // back at once.
-    struct stat afterwards {};
-    if (stat(fullPath.c_str(), &afterwards) != 0 || identityOf(afterwards) != identity) {
+    if (!step.isUnchangedAfterLoad()) {
         dlclose(handle);
-        error = "Die Datei " + fullPath + " wurde waehrend des Ladens ersetzt";
         return nullptr;
     }
+    identity = step.identity();
     return handle;
 }
 
