@@ -35,7 +35,10 @@ bool SharedLib::knowFullPath() {
 
 const std::string& SharedLib::getLastError() const { return m_lastError; }
 
-SharedLib::~SharedLib() { unload(); }
+SharedLib::~SharedLib() {
+    unload();
+    platform::releaseGuard(m_guard);
+}
 
 bool SharedLib::load() {
     if (m_handle != nullptr) {
@@ -46,8 +49,8 @@ bool SharedLib::load() {
         return false;
     }
     FileIdentity loaded;
-    m_handle =
-        platform::openLibrary(m_fullPath, m_checked ? &*m_checked : nullptr, loaded, m_lastError);
+    m_handle = platform::openLibrary(m_fullPath, m_checked ? &*m_checked : nullptr, loaded, m_guard,
+                                     m_lastError);
     if (m_handle != nullptr && !m_checked) {
         m_checked = loaded;
     }

@@ -3,10 +3,13 @@
 // it. Libraries are always loaded by their full canonical path, and only from regular files.
 //
 // The first load that succeeds is the check of the file (the loader's, for a plugin): the handle
-// remembers the file's identity then and refuses every later load of a file that is not the same
-// any more. A plugin file is therefore replaced by renaming the new file over it, never by writing
-// into it (which would change a library that may be mapped), and the new file is used only after
-// the plugins are loaded anew (NOlTPluginManager::reload()), which checks it.
+// remembers the file's identity then (FileIdentity) and refuses every later load of a file that is
+// not the same any more, and every load whose loader mapped another file than the one checked (a
+// file swapped while it loaded). On Windows the handle also keeps the checked file open from then
+// on, sharing reading and deleting but not writing, so that nobody rewrites it in place while the
+// handle lives. A plugin file is therefore replaced by renaming the new file over it, never by
+// writing into it (which would change a library that may be mapped), and the new file is used
+// only after the plugins are loaded anew (NOlTPluginManager::reload()), which checks it.
 #ifndef NOLTAPI_SHAREDLIB_H
 #define NOLTAPI_SHAREDLIB_H
 
@@ -63,6 +66,8 @@ class NOLTAPI_EXPORT SharedLib {
     std::string m_lastError;
     // The file as it was at the first successful load.
     std::optional<FileIdentity> m_checked;
+    // Held from that load on (Windows: the file cannot be written in place meanwhile).
+    void* m_guard = nullptr;
 };
 
 }  // namespace tools

@@ -3,16 +3,20 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace nolt {
 namespace tools {
@@ -70,7 +74,25 @@ FileIdentity identityOf(const struct stat& status) {
     identity.size = static_cast<std::uint64_t>(status.st_size);
     identity.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
                         static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    identity.changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 +
+                       static_cast<std::int64_t>(status.st_ctim.tv_nsec);
     return identity;
+}
+
+// The fields of the file's identity that differ, for a refusal: "Inode, Groesse".
+std::string differingFields(const FileIdentity& checked, const FileIdentity& found) {
+    std::string fields;
+    const auto add = [&fields](const bool differs, const char* const name) {
+        if (differs) {
+            fields += (fields.empty() ? "" : ", ") + std::string(name);
+        }
+    };
+    add(checked.volume != found.volume, "Geraet");
+    add(checked.file != found.file, "Inode");
+    add(checked.size != found.size, "Groesse");
+    add(checked.modified != found.modified, "Zeit der letzten Aenderung");
+    add(checked.changed != found.changed, "Aenderungszeit (ctime)");
+    return fields;
 }
 
 bool readAt(const int fd, void* const buffer, const std::size_t size, const std::uint64_t offset) {
@@ -133,6 +155,174 @@ bool truncatedElfFile(const int fd, const std::uint64_t size) {
     return false;
 }
 
+// The image of a loaded library as the dynamic loader mapped it: its load bias, its program
+// headers and its dynamic section, all in memory.
+struct MappedImage {
+    ElfW(Addr) bias = 0;
+    const ElfW(Phdr) * headers = nullptr;
+    std::size_t headerCount = 0;
+    const ElfW(Dyn) * dynamic = nullptr;
+};
+
+// The image of the handle's library, through its link map and the loader's list of loaded
+// objects; false when the loader does not tell.
+bool findImage(void* const handle, MappedImage& image) {
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+        return false;
+    }
+    struct Search {
+        const link_map* map;
+        MappedImage* image;
+    } search{map, &image};
+    const auto visit = [](dl_phdr_info* const info, std::size_t, void* const data) {
+        Search& s = *static_cast<Search*>(data);
+        const char* const name = s.map->l_name != nullptr ? s.map->l_name : "";
+        if (info->dlpi_addr != s.map->l_addr || info->dlpi_name == nullptr ||
+            std::strcmp(info->dlpi_name, name) != 0) {
+            return 0;
+        }
+        s.image->bias = info->dlpi_addr;
+        s.image->headers = info->dlpi_phdr;
+        s.image->headerCount = info->dlpi_phnum;
+        return 1;
+    };
+    image.dynamic = map->l_ld;
+    return dl_iterate_phdr(visit, &search) != 0 && image.headers != nullptr;
+}
+
+// The inode of the file mapped at the address, from /proc/self/maps, which every user may read
+// (unlike /proc/self/map_files). False when the table cannot be read or holds no such mapping.
+bool mappedInode(const std::uintptr_t address, std::uint64_t& inode) {
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // Lines are sorted by address; the search ends at the line that holds it or at the first
+    // one past it.
+    std::string pending;
+    char buffer[4096];
+    bool found = false;
+    bool done = false;
+    while (!done) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t end = pending.find('\n'); end != std::string::npos;
+             start = end + 1, end = pending.find('\n', start)) {
+            // "start-end perms offset major:minor inode path"
+            const char* field = pending.c_str() + start;
+            char* next = nullptr;
+            const unsigned long long low = std::strtoull(field, &next, 16);
+            const unsigned long long high = std::strtoull(next + 1, &next, 16);
+            if (address < low) {
+                done = true;
+                break;
+            }
+            if (address >= high) {
+                continue;
+            }
+            for (int skipped = 0; skipped < 3 && next != nullptr; ++skipped) {
+                next = std::strchr(next + 1, ' ');
+            }
+            if (next != nullptr) {
+                inode = std::strtoull(next + 1, nullptr, 10);
+                found = true;
+            }
+            done = true;
+            break;
+        }
+        pending.erase(0, start);
+    }
+    close(fd);
+    return found;
+}
+
+// Whether the image carries text relocations: the loader then writes into its read-only
+// segments, which can no longer be compared with the file.
+bool hasTextRelocations(const ElfW(Dyn) * dynamic) {
+    for (; dynamic != nullptr && dynamic->d_tag != DT_NULL; ++dynamic) {
+        if (dynamic->d_tag == DT_TEXTREL ||
+            (dynamic->d_tag == DT_FLAGS && (dynamic->d_un.d_val & DF_TEXTREL) != 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Compares bytes of the mapped image with the file's bytes at an offset, a piece at a time.
+class ByteComparison {
+  public:
+    explicit ByteComparison(const int fd) : m_fd(fd) {}
+
+    bool same(const void* const mapped, const std::uint64_t offset, const std::size_t size) {
+        const auto* const memory = static_cast<const unsigned char*>(mapped);
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t piece = std::min(size - done, kPiece);
+            if (m_buffer.size() < piece) {
+                m_buffer.resize(piece);
+            }
+            if (!readAt(m_fd, m_buffer.data(), piece, offset + done) ||
+                std::memcmp(m_buffer.data(), memory + done, piece) != 0) {
+                return false;
+            }
+            done += piece;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kPiece = 65536;
+    const int m_fd;
+    std::vector<unsigned char> m_buffer;
+};
+
+// What of the mapped image differs from the checked file: its ELF header, its program headers,
+// its notes (the build-id among them) or one of its read-only segments. Empty when all agree.
+std::string differingContent(const int fd, const MappedImage& image) {
+    ElfW(Ehdr) header{};
+    if (!readAt(fd, &header, sizeof header, 0)) {
+        return "ELF-Kopf";
+    }
+    ByteComparison bytes(fd);
+    const ElfW(Phdr)* const end = image.headers + image.headerCount;
+    for (const ElfW(Phdr)* segment = image.headers; segment != end; ++segment) {
+        if (segment->p_type == PT_LOAD && segment->p_offset == 0 &&
+            !bytes.same(reinterpret_cast<const void*>(image.bias + segment->p_vaddr), 0,
+                        sizeof header)) {
+            return "ELF-Kopf";
+        }
+    }
+    if (header.e_phnum != image.headerCount || header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        !bytes.same(image.headers, header.e_phoff, image.headerCount * sizeof(ElfW(Phdr)))) {
+        return "Programmkopftabelle";
+    }
+    const bool relocatedText = hasTextRelocations(image.dynamic);
+    std::size_t readOnly = 0;
+    for (const ElfW(Phdr)* segment = image.headers; segment != end; ++segment) {
+        const void* const mapped = reinterpret_cast<const void*>(image.bias + segment->p_vaddr);
+        if (segment->p_type == PT_NOTE &&
+            !bytes.same(mapped, segment->p_offset, segment->p_filesz)) {
+            return "Notizen (Build-ID)";
+        }
+        if (segment->p_type != PT_LOAD || (segment->p_flags & PF_W) != 0) {
+            continue;
+        }
+        ++readOnly;
+        if ((segment->p_flags & PF_R) != 0 && !relocatedText &&
+            !bytes.same(mapped, segment->p_offset, segment->p_filesz)) {
+            return "schreibgeschuetztes Segment " + std::to_string(readOnly);
+        }
+    }
+    return std::string();
+}
+
 // One load of a library file as a list of steps, each of which passes or refuses the file with
 // the reason in error, a German text that names the file. The file is opened once, by the third
 // step, and stays open until the last one.
@@ -178,12 +368,21 @@ class CheckedLoad {
         return true;
     }
 
-    // Identity: the file is still the one the first load checked.
+    // Identity: the file is still the one the first load checked, with the same size and
+    // modification time. Change time: nothing changed its permissions, links or bytes either.
     bool hasIdentity(const FileIdentity* const expected) {
         if (expected == nullptr || *expected == m_identity) {
             return true;
         }
-        return refuse("Die Datei " + m_path + " hat sich seit ihrer Pruefung geaendert");
+        const std::string changed =
+            "Die Datei " + m_path + " hat sich seit ihrer Pruefung geaendert";
+        if (!sameFileAndContent(*expected, m_identity)) {
+            return refuse(changed + " (Identitaet: " + differingFields(*expected, m_identity) +
+                          ")");
+        }
+        return refuse(changed +
+                      " (Aenderungszeit (ctime): neue Rechte, ein neuer Link oder an Ort und "
+                      "Stelle neu geschrieben)");
     }
 
     // Truncated ELF: no segment reaches beyond the end of the file.
@@ -213,15 +412,54 @@ class CheckedLoad {
     // while dlopen ran is given back at once.
     bool isUnchangedAfterLoad() {
         struct stat afterwards {};
-        if (stat(m_path.c_str(), &afterwards) == 0 && identityOf(afterwards) == m_identity) {
+        if (stat(m_path.c_str(), &afterwards) != 0) {
+            return refuse(replaced() + " (danach nicht mehr zu pruefen, " + systemError(errno) +
+                          ")");
+        }
+        const FileIdentity found = identityOf(afterwards);
+        if (found == m_identity) {
             return true;
         }
-        return refuse("Die Datei " + m_path + " wurde waehrend des Ladens ersetzt");
+        return refuse(replaced() + " (Identitaet danach: " + differingFields(m_identity, found) +
+                      ")");
+    }
+
+    // Mapping matches the checked file: a swap and a swap back while dlopen ran leave the path as
+    // it was, but the loader may have mapped the other file. The mapping's inode must be the
+    // checked file's (its device is not compared: btrfs and overlayfs report another one there),
+    // and its ELF header, program headers, notes and read-only segments must hold the checked
+    // file's bytes.
+    bool mappingMatchesCheckedFile(void* const handle) {
+        MappedImage image;
+        if (!findImage(handle, image)) {
+            return refuse(replaced() + " (die geladene Bibliothek ist nicht zu finden)");
+        }
+        const ElfW(Phdr)* const end = image.headers + image.headerCount;
+        const ElfW(Phdr)* const first =
+            std::find_if(image.headers, end,
+                         [](const ElfW(Phdr) & segment) { return segment.p_type == PT_LOAD; });
+        std::uint64_t inode = 0;
+        if (first != end && mappedInode(image.bias + first->p_vaddr, inode) &&
+            inode != m_identity.file) {
+            return refuse(replaced() +
+                          " (Inode der geladenen Bibliothek: " + std::to_string(inode) +
+                          ", der geprueften Datei: " + std::to_string(m_identity.file) + ")");
+        }
+        const std::string differing = differingContent(m_file->get(), image);
+        if (!differing.empty()) {
+            return refuse(replaced() + " (Inhalt: " + differing +
+                          " der geladenen Bibliothek weicht von der geprueften Datei ab)");
+        }
+        return true;
     }
 
     const FileIdentity& identity() const { return m_identity; }
 
   private:
+    std::string replaced() const {
+        return "Die Datei " + m_path + " wurde waehrend des Ladens ersetzt";
+    }
+
     bool refuse(std::string reason) {
         m_error = std::move(reason);
         return false;
@@ -239,7 +477,7 @@ class CheckedLoad {
 }  // namespace
 
 void* openLibrary(const std::string& fullPath, const FileIdentity* const expected,
-                  FileIdentity& identity, std::string& error) {
+                  FileIdentity& identity, void*& /*guard*/, std::string& error) {
     CheckedLoad step(fullPath, error);
     if (!step.pathIsWhole() || !step.isNoSpecialFile() || !step.opensRegularFile() ||
         !step.hasIdentity(expected) || !step.isCompleteElf()) {
@@ -249,13 +487,16 @@ void* openLibrary(const std::string& fullPath, const FileIdentity* const expecte
     if (handle == nullptr) {
         return nullptr;
     }
-    if (!step.isUnchangedAfterLoad()) {
+    if (!step.isUnchangedAfterLoad() || !step.mappingMatchesCheckedFile(handle)) {
         dlclose(handle);
         return nullptr;
     }
     identity = step.identity();
     return handle;
 }
+
+// POSIX keeps no guard: the change time finds a file rewritten in place.
+void releaseGuard(void*) {}
 
 bool closeLibrary(void* handle) { return dlclose(handle) == 0; }
 
