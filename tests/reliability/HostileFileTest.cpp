@@ -372,9 +372,14 @@ TEST(HostileFiles, ANewChangeTimeAloneIsRefusedUntilReload) {
         log.clear();
         nolt::noltplugin::iface::IValidierungsService* const service = check->holeService();
         if (refused) {
+            // The refusal first, then the factory's line as every failed load gives it.
             EXPECT_EQ(service, nullptr);
-            EXPECT_TRUE(anyBeginsWith(log.texts(4), kUseFailed + changedText(file) + kChangeTime))
-                << ::testing::PrintToString(log.texts(4));
+            const std::vector<std::string> errors = log.texts(4);
+            ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+            EXPECT_EQ(errors[0].rfind(kUseFailed + changedText(file) + kChangeTime, 0), 0u)
+                << errors[0];
+            EXPECT_EQ(errors[1], "Konnte Funktion: nolt_plugin_get_check_service in Plugin " +
+                                     canonicalText(file) + " nicht finden.");
         } else {
             ASSERT_NE(service, nullptr);
             EXPECT_EQ(service->getBezeichnung(), "Pruefung second");
