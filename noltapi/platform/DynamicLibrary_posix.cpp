@@ -4,7 +4,9 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -191,55 +194,153 @@ bool findImage(void* const handle, MappedImage& image) {
     return dl_iterate_phdr(visit, &search) != 0 && image.headers != nullptr;
 }
 
-// The inode of the file mapped at the address, from /proc/self/maps, which every user may read
-// (unlike /proc/self/map_files). False when the table cannot be read or holds no such mapping.
-bool mappedInode(const std::uintptr_t address, std::uint64_t& inode) {
-    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    // Lines are sorted by address; the search ends at the line that holds it or at the first
-    // one past it.
+// The question of the PROCMAP_QUERY ioctl on /proc/self/maps (Linux 6.11 and later, not in the
+// system headers of older ones): which mapping covers an address, and its file's inode.
+struct MappingQuery {
+    std::uint64_t size = sizeof(MappingQuery);
+    std::uint64_t queryFlags = 0;
+    std::uint64_t queryAddress = 0;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::uint64_t flags = 0;
+    std::uint64_t pageSize = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t deviceMajor = 0;
+    std::uint32_t deviceMinor = 0;
+    std::uint32_t nameSize = 0;
+    std::uint32_t buildIdSize = 0;
+    std::uint64_t nameAddress = 0;
+    std::uint64_t buildIdAddress = 0;
+};
+constexpr unsigned long kMappingQuery = _IOWR('f', 17, MappingQuery);
+
+// The file behind one mapping, as /proc/self/maps tells it.
+struct MappedFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// From the text of /proc/self/maps, "start-end perms offset major:minor inode path" a line,
+// sorted by address: the search ends at the line that holds the address or at the first one past
+// it.
+bool mappedFileFromText(const int fd, const std::uintptr_t address, MappedFile& file) {
     std::string pending;
     char buffer[4096];
-    bool found = false;
-    bool done = false;
-    while (!done) {
+    for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            break;
+            return false;
         }
         pending.append(buffer, static_cast<std::size_t>(n));
         std::size_t start = 0;
         for (std::size_t end = pending.find('\n'); end != std::string::npos;
              start = end + 1, end = pending.find('\n', start)) {
-            // "start-end perms offset major:minor inode path"
-            const char* field = pending.c_str() + start;
+            const char* const line = pending.c_str() + start;
             char* next = nullptr;
-            const unsigned long long low = std::strtoull(field, &next, 16);
+            const unsigned long long low = std::strtoull(line, &next, 16);
             const unsigned long long high = std::strtoull(next + 1, &next, 16);
             if (address < low) {
-                done = true;
-                break;
+                return false;
             }
             if (address >= high) {
                 continue;
             }
-            for (int skipped = 0; skipped < 3 && next != nullptr; ++skipped) {
+            // Past the permissions and the offset to the device.
+            for (int skipped = 0; skipped < 2 && next != nullptr; ++skipped) {
                 next = std::strchr(next + 1, ' ');
             }
-            if (next != nullptr) {
-                inode = std::strtoull(next + 1, nullptr, 10);
-                found = true;
+            if (next == nullptr) {
+                return false;
             }
-            done = true;
-            break;
+            const unsigned long major = std::strtoul(next + 1, &next, 16);
+            const unsigned long minor = std::strtoul(next + 1, &next, 16);
+            file.device = static_cast<std::uint64_t>(makedev(major, minor));
+            file.inode = std::strtoull(next + 1, nullptr, 10);
+            return true;
         }
         pending.erase(0, start);
     }
+}
+
+// /proc/self/maps asked by PROCMAP_QUERY, kept open: opening it costs more than the question
+// (the system checks the right to read the process's memory map at every open). A descriptor is
+// used only while it is still the table of this process: after a fork the child opens its own,
+// and one that the host closed, or whose number now names another file, is opened anew.
+class MappingTable {
+  public:
+    // False when the system has no answer (then the caller reads the text).
+    bool query(const std::uintptr_t address, MappedFile& file) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_unsupported || !ensureOpen()) {
+            return false;
+        }
+        MappingQuery question;
+        question.queryAddress = address;
+        if (ioctl(m_fd, kMappingQuery, &question) != 0) {
+            // ENOTTY or EINVAL: a system before PROCMAP_QUERY; ENOENT: no such mapping.
+            m_unsupported = errno == ENOTTY || errno == EINVAL;
+            return false;
+        }
+        file.device =
+            static_cast<std::uint64_t>(makedev(question.deviceMajor, question.deviceMinor));
+        file.inode = question.inode;
+        return true;
+    }
+
+  private:
+    bool ensureOpen() {
+        struct stat status {};
+        const bool ours = m_fd >= 0 && fstat(m_fd, &status) == 0 && status.st_dev == m_device &&
+                          status.st_ino == m_inode;
+        if (ours && m_pid == getpid()) {
+            return true;
+        }
+        if (ours) {
+            // The parent's table, inherited by a fork.
+            close(m_fd);
+        }
+        m_fd = -1;
+        const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        if (fstat(fd, &status) != 0) {
+            close(fd);
+            return false;
+        }
+        m_fd = fd;
+        m_pid = getpid();
+        m_device = status.st_dev;
+        m_inode = status.st_ino;
+        return true;
+    }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    pid_t m_pid = 0;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    bool m_unsupported = false;
+};
+
+// The file mapped at the address, from /proc/self/maps, which every user may read (unlike
+// /proc/self/map_files): asked where the system answers that, else read from its text, which
+// costs a few microseconds per line before the one asked for. False when neither tells.
+bool mappedFile(const std::uintptr_t address, MappedFile& file) {
+    // Never destroyed: a library may be loaded while the process ends.
+    static MappingTable* const table = new MappingTable();
+    if (table->query(address, file)) {
+        return true;
+    }
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool found = mappedFileFromText(fd, address, file);
     close(fd);
     return found;
 }
@@ -284,8 +385,9 @@ class ByteComparison {
 };
 
 // What of the mapped image differs from the checked file: its ELF header, its program headers,
-// its notes (the build-id among them) or one of its read-only segments. Empty when all agree.
-std::string differingContent(const int fd, const MappedImage& image) {
+// its notes (the build-id among them) or, with segments, one of its read-only segments. Empty
+// when all agree.
+std::string differingContent(const int fd, const MappedImage& image, const bool segments) {
     ElfW(Ehdr) header{};
     if (!readAt(fd, &header, sizeof header, 0)) {
         return "ELF-Kopf";
@@ -294,8 +396,8 @@ std::string differingContent(const int fd, const MappedImage& image) {
     const ElfW(Phdr)* const end = image.headers + image.headerCount;
     for (const ElfW(Phdr)* segment = image.headers; segment != end; ++segment) {
         if (segment->p_type == PT_LOAD && segment->p_offset == 0 &&
-            !bytes.same(reinterpret_cast<const void*>(image.bias + segment->p_vaddr), 0,
-                        sizeof header)) {
+            std::memcmp(reinterpret_cast<const void*>(image.bias + segment->p_vaddr), &header,
+                        sizeof header) != 0) {
             return "ELF-Kopf";
         }
     }
@@ -311,7 +413,7 @@ std::string differingContent(const int fd, const MappedImage& image) {
             !bytes.same(mapped, segment->p_offset, segment->p_filesz)) {
             return "Notizen (Build-ID)";
         }
-        if (segment->p_type != PT_LOAD || (segment->p_flags & PF_W) != 0) {
+        if (!segments || segment->p_type != PT_LOAD || (segment->p_flags & PF_W) != 0) {
             continue;
         }
         ++readOnly;
@@ -426,9 +528,11 @@ class CheckedLoad {
 
     // Mapping matches the checked file: a swap and a swap back while dlopen ran leave the path as
     // it was, but the loader may have mapped the other file. The mapping's inode must be the
-    // checked file's (its device is not compared: btrfs and overlayfs report another one there),
-    // and its ELF header, program headers, notes and read-only segments must hold the checked
-    // file's bytes.
+    // checked file's, and its ELF header, program headers and notes (the build-id) must hold the
+    // checked file's bytes. Its read-only segments are compared too unless the mapping's device
+    // is the checked file's as well: the loader then mapped the checked file itself, whose bytes
+    // are what the descriptor reads. A device that differs alone refuses nothing (btrfs and
+    // overlayfs report another one for the mapping); the bytes decide then.
     bool mappingMatchesCheckedFile(void* const handle) {
         MappedImage image;
         if (!findImage(handle, image)) {
@@ -438,14 +542,15 @@ class CheckedLoad {
         const ElfW(Phdr)* const first =
             std::find_if(image.headers, end,
                          [](const ElfW(Phdr) & segment) { return segment.p_type == PT_LOAD; });
-        std::uint64_t inode = 0;
-        if (first != end && mappedInode(image.bias + first->p_vaddr, inode) &&
-            inode != m_identity.file) {
+        MappedFile mapped;
+        const bool known = first != end && mappedFile(image.bias + first->p_vaddr, mapped);
+        if (known && mapped.inode != m_identity.file) {
             return refuse(replaced() +
-                          " (Inode der geladenen Bibliothek: " + std::to_string(inode) +
+                          " (Inode der geladenen Bibliothek: " + std::to_string(mapped.inode) +
                           ", der geprueften Datei: " + std::to_string(m_identity.file) + ")");
         }
-        const std::string differing = differingContent(m_file->get(), image);
+        const bool sameFile = known && mapped.device == m_identity.volume;
+        const std::string differing = differingContent(m_file->get(), image, !sameFile);
         if (!differing.empty()) {
             return refuse(replaced() + " (Inhalt: " + differing +
                           " der geladenen Bibliothek weicht von der geprueften Datei ab)");
