@@ -46,20 +46,12 @@ class TreeWalk {
             return !m_failed;
         }
         while (!m_levels.empty()) {
-            Level& level = m_levels.back();
             const std::size_t depth = m_levels.size() - 1;
-            if (level.positioned && m_failed && !m_continueOnError) {
-                level.positioned = false;
-            }
-            if (!level.positioned) {
-                finish(depth);
+            if (!walkEntries(depth)) {
+                // An entry's directory is open below it now; its entries come first.
                 continue;
             }
-            if (!handleEntry(depth)) {
-                // The entry's directory is open below it now.
-                continue;
-            }
-            advance(depth);
+            finish(depth);
         }
         return !m_failed;
     }
@@ -128,33 +120,44 @@ class TreeWalk {
         return true;
     }
 
-    // Handles the current entry of the level at that depth: a file is passed on, a directory is
-    // opened below it. False when a directory was pushed; its entries come first.
-    bool handleEntry(const std::size_t depth) {
+    // Handles the entries of the deepest level from its current one on: files are passed on,
+    // and a directory is opened below it. False when a directory was pushed, whose entries come
+    // first; true when the level is done.
+    bool walkEntries(const std::size_t depth) {
         DirectorySearch& search = searchOf(depth);
-        std::string_view name;
-        try {
-            if (search.isDirectoryLink()) {
-                // Not followed: a link may lead back into the tree.
-                return true;
+        // Opening a directory below may move the levels.
+        Level* level = &m_levels[depth];
+        while (level->positioned) {
+            if (m_failed && !m_continueOnError) {
+                level->positioned = false;
+                break;
             }
-            if (search.isDirectory()) {
-                // A directory whose name has no 8-bit form is a failure of its own, as it would
-                // be for every path below it.
-                descend(search.name());
-                if (open(depth + 1)) {
-                    return false;
+            std::string_view name;
+            try {
+                if (search.isDirectoryLink()) {
+                    // Not followed: a link may lead back into the tree.
+                } else if (search.isDirectory()) {
+                    // A directory whose name has no 8-bit form is a failure of its own, as it
+                    // would be for every path below it.
+                    descend(search.name());
+                    const bool pushed = open(depth + 1);
+                    level = &m_levels[depth];
+                    if (pushed) {
+                        return false;
+                    }
+                    m_path.resize(level->pathLength);
+                } else {
+                    name = search.name();
+                    if (!m_file(WalkedFile(m_path, name))) {
+                        noteRefusal(name);
+                    }
                 }
-                m_path.resize(m_levels[depth].pathLength);
-                return true;
+            } catch (...) {
+                level = &m_levels[depth];
+                m_path.resize(level->pathLength);
+                noteFailure(name);
             }
-            name = search.name();
-            if (!m_file(WalkedFile(m_path, name))) {
-                noteRefusal(name);
-            }
-        } catch (...) {
-            m_path.resize(m_levels[depth].pathLength);
-            noteFailure(name);
+            advance(depth);
         }
         return true;
     }
