@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -83,8 +82,8 @@ class DirectorySearch {
 
     // Defined by each platform's source, and made inside the storage below.
     struct State;
-    State& state() { return *std::launder(reinterpret_cast<State*>(m_storage)); }
-    const State& state() const { return *std::launder(reinterpret_cast<const State*>(m_storage)); }
+    State& state();
+    const State& state() const;
 
     // Room for the platform's state: Windows keeps its wide find record (about 600 bytes) and
     // the search's pattern; POSIX a descriptor and its entry buffer.

@@ -81,6 +81,14 @@ struct DirectorySearch::State {
     std::uint32_t error = 0;
 };
 
+DirectorySearch::State& DirectorySearch::state() {
+    return *std::launder(reinterpret_cast<State*>(m_storage));
+}
+
+const DirectorySearch::State& DirectorySearch::state() const {
+    return *std::launder(reinterpret_cast<const State*>(m_storage));
+}
+
 DirectorySearch::DirectorySearch() {
     static_assert(sizeof(State) <= kStateSize && alignof(State) <= alignof(std::max_align_t),
                   "the search's state does not fit its storage");
