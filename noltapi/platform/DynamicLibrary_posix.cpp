@@ -167,6 +167,41 @@ struct MappedImage {
     const ElfW(Dyn) * dynamic = nullptr;
 };
 
+// The loader maps and unmaps libraries in code of its own that the thread checker does not see:
+// to it, the bytes of a library mapped where another one was before look written by the thread
+// that used the other, unordered with a read here, although the loader's own lock orders them.
+// The two functions that read a loaded image are therefore left out of its instrumentation, and
+// they go byte by byte (volatile, so that no call of an intercepted memcpy or memcmp is made of
+// the loops).
+__attribute__((no_sanitize("thread"))) void copyFromImage(void* const to, const void* const from,
+                                                          const std::size_t size) {
+    const auto* const source = static_cast<const volatile unsigned char*>(from);
+    auto* const target = static_cast<unsigned char*>(to);
+    for (std::size_t i = 0; i < size; ++i) {
+        target[i] = source[i];
+    }
+}
+
+__attribute__((no_sanitize("thread"))) bool equalToImage(const void* const image,
+                                                         const void* const bytes,
+                                                         const std::size_t size) {
+    const auto* const mapped = static_cast<const volatile unsigned char*>(image);
+    const auto* const expected = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (mapped[i] != expected[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The program headers of the image, copied out of it.
+std::vector<ElfW(Phdr)> headersOf(const MappedImage& image) {
+    std::vector<ElfW(Phdr)> headers(image.headerCount);
+    copyFromImage(headers.data(), image.headers, headers.size() * sizeof(ElfW(Phdr)));
+    return headers;
+}
+
 // The image of the handle's library, through its link map and the loader's list of loaded
 // objects; false when the loader does not tell.
 bool findImage(void* const handle, MappedImage& image) {
@@ -348,9 +383,14 @@ bool mappedFile(const std::uintptr_t address, MappedFile& file) {
 // Whether the image carries text relocations: the loader then writes into its read-only
 // segments, which can no longer be compared with the file.
 bool hasTextRelocations(const ElfW(Dyn) * dynamic) {
-    for (; dynamic != nullptr && dynamic->d_tag != DT_NULL; ++dynamic) {
-        if (dynamic->d_tag == DT_TEXTREL ||
-            (dynamic->d_tag == DT_FLAGS && (dynamic->d_un.d_val & DF_TEXTREL) != 0)) {
+    for (; dynamic != nullptr; ++dynamic) {
+        ElfW(Dyn) entry{};
+        copyFromImage(&entry, dynamic, sizeof entry);
+        if (entry.d_tag == DT_NULL) {
+            return false;
+        }
+        if (entry.d_tag == DT_TEXTREL ||
+            (entry.d_tag == DT_FLAGS && (entry.d_un.d_val & DF_TEXTREL) != 0)) {
             return true;
         }
     }
@@ -370,7 +410,7 @@ class ByteComparison {
                 m_buffer.resize(piece);
             }
             if (!readAt(m_fd, m_buffer.data(), piece, offset + done) ||
-                std::memcmp(m_buffer.data(), memory + done, piece) != 0) {
+                !equalToImage(memory + done, m_buffer.data(), piece)) {
                 return false;
             }
             done += piece;
@@ -387,38 +427,37 @@ class ByteComparison {
 // What of the mapped image differs from the checked file: its ELF header, its program headers,
 // its notes (the build-id among them) or, with segments, one of its read-only segments. Empty
 // when all agree.
-std::string differingContent(const int fd, const MappedImage& image, const bool segments) {
+std::string differingContent(const int fd, const MappedImage& image,
+                             const std::vector<ElfW(Phdr)>& headers, const bool segments) {
     ElfW(Ehdr) header{};
     if (!readAt(fd, &header, sizeof header, 0)) {
         return "ELF-Kopf";
     }
-    ByteComparison bytes(fd);
-    const ElfW(Phdr)* const end = image.headers + image.headerCount;
-    for (const ElfW(Phdr)* segment = image.headers; segment != end; ++segment) {
-        if (segment->p_type == PT_LOAD && segment->p_offset == 0 &&
-            std::memcmp(reinterpret_cast<const void*>(image.bias + segment->p_vaddr), &header,
-                        sizeof header) != 0) {
+    for (const ElfW(Phdr) & segment : headers) {
+        if (segment.p_type == PT_LOAD && segment.p_offset == 0 &&
+            !equalToImage(reinterpret_cast<const void*>(image.bias + segment.p_vaddr), &header,
+                          sizeof header)) {
             return "ELF-Kopf";
         }
     }
-    if (header.e_phnum != image.headerCount || header.e_phentsize != sizeof(ElfW(Phdr)) ||
-        !bytes.same(image.headers, header.e_phoff, image.headerCount * sizeof(ElfW(Phdr)))) {
+    ByteComparison bytes(fd);
+    if (header.e_phnum != headers.size() || header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        !bytes.same(image.headers, header.e_phoff, headers.size() * sizeof(ElfW(Phdr)))) {
         return "Programmkopftabelle";
     }
     const bool relocatedText = hasTextRelocations(image.dynamic);
     std::size_t readOnly = 0;
-    for (const ElfW(Phdr)* segment = image.headers; segment != end; ++segment) {
-        const void* const mapped = reinterpret_cast<const void*>(image.bias + segment->p_vaddr);
-        if (segment->p_type == PT_NOTE &&
-            !bytes.same(mapped, segment->p_offset, segment->p_filesz)) {
+    for (const ElfW(Phdr) & segment : headers) {
+        const void* const mapped = reinterpret_cast<const void*>(image.bias + segment.p_vaddr);
+        if (segment.p_type == PT_NOTE && !bytes.same(mapped, segment.p_offset, segment.p_filesz)) {
             return "Notizen (Build-ID)";
         }
-        if (!segments || segment->p_type != PT_LOAD || (segment->p_flags & PF_W) != 0) {
+        if (!segments || segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0) {
             continue;
         }
         ++readOnly;
-        if ((segment->p_flags & PF_R) != 0 && !relocatedText &&
-            !bytes.same(mapped, segment->p_offset, segment->p_filesz)) {
+        if ((segment.p_flags & PF_R) != 0 && !relocatedText &&
+            !bytes.same(mapped, segment.p_offset, segment.p_filesz)) {
             return "schreibgeschuetztes Segment " + std::to_string(readOnly);
         }
     }
@@ -538,19 +577,20 @@ class CheckedLoad {
         if (!findImage(handle, image)) {
             return refuse(replaced() + " (die geladene Bibliothek ist nicht zu finden)");
         }
-        const ElfW(Phdr)* const end = image.headers + image.headerCount;
-        const ElfW(Phdr)* const first =
-            std::find_if(image.headers, end,
+        const std::vector<ElfW(Phdr)> headers = headersOf(image);
+        const auto first =
+            std::find_if(headers.begin(), headers.end(),
                          [](const ElfW(Phdr) & segment) { return segment.p_type == PT_LOAD; });
         MappedFile mapped;
-        const bool known = first != end && mappedFile(image.bias + first->p_vaddr, mapped);
+        const bool known =
+            first != headers.end() && mappedFile(image.bias + first->p_vaddr, mapped);
         if (known && mapped.inode != m_identity.file) {
             return refuse(replaced() +
                           " (Inode der geladenen Bibliothek: " + std::to_string(mapped.inode) +
                           ", der geprueften Datei: " + std::to_string(m_identity.file) + ")");
         }
         const bool sameFile = known && mapped.device == m_identity.volume;
-        const std::string differing = differingContent(m_file->get(), image, !sameFile);
+        const std::string differing = differingContent(m_file->get(), image, headers, !sameFile);
         if (!differing.empty()) {
             return refuse(replaced() + " (Inhalt: " + differing +
                           " der geladenen Bibliothek weicht von der geprueften Datei ab)");
