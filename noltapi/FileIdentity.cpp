@@ -3,9 +3,13 @@
 namespace nolt {
 namespace tools {
 
-bool operator==(const FileIdentity& left, const FileIdentity& right) {
+bool sameFileAndContent(const FileIdentity& left, const FileIdentity& right) {
     return left.volume == right.volume && left.file == right.file && left.size == right.size &&
            left.modified == right.modified;
+}
+
+bool operator==(const FileIdentity& left, const FileIdentity& right) {
+    return sameFileAndContent(left, right) && left.changed == right.changed;
 }
 
 bool operator!=(const FileIdentity& left, const FileIdentity& right) { return !(left == right); }

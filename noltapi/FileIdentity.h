@@ -1,7 +1,10 @@
 // Identity of a library file, taken from the opened file itself: SharedLib remembers it when the
 // file is first loaded, which is when the plugin is checked, and refuses to load a file of another
-// identity later (a file replaced by rename or rewritten since). POSIX: device, inode, size and
-// modification time; Windows: volume serial number, file index, size and last write time.
+// identity later (a file replaced by rename or rewritten since). POSIX: device, inode, size,
+// modification time and change time (st_ctim, which no user can set: a file rewritten in place
+// with its size and modification time restored, given new permissions or a new link, gets a new
+// one); Windows: volume serial number, file index, size and last write time (a writer can set
+// every time stamp there, so the checked file is kept from being written instead, see SharedLib).
 #ifndef NOLTAPI_FILEIDENTITY_H
 #define NOLTAPI_FILEIDENTITY_H
 
@@ -19,10 +22,15 @@ struct FileIdentity {
     // In the platform's unit: nanoseconds since 1970 (POSIX), 100-nanosecond ticks since 1601
     // (Windows).
     std::int64_t modified = 0;
+    // POSIX: the change time, nanoseconds since 1970; Windows: 0.
+    std::int64_t changed = 0;
 };
 
+// All fields equal.
 NOLTAPI_EXPORT bool operator==(const FileIdentity& left, const FileIdentity& right);
 NOLTAPI_EXPORT bool operator!=(const FileIdentity& left, const FileIdentity& right);
+// The same file with the same size and modification time; the change time may differ.
+NOLTAPI_EXPORT bool sameFileAndContent(const FileIdentity& left, const FileIdentity& right);
 
 }  // namespace tools
 }  // namespace nolt

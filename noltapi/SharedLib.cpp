@@ -2,6 +2,8 @@
 
 #include <noltapi/platform/DynamicLibrary.h>
 
+#include <exception>
+
 namespace nolt {
 namespace tools {
 
@@ -11,18 +13,49 @@ SharedLib::SharedLib(const nolt::util::FileSystemPath& path, bool loadNow) : m_p
     }
 }
 
+SharedLib::SharedLib(const nolt::util::FileSystemPath& canonicalPath, bool loadNow, CanonicalPath)
+    : m_path(canonicalPath), m_fullPath(canonicalPath.getString()) {
+    if (loadNow) {
+        load();
+    }
+}
+
+bool SharedLib::knowFullPath() {
+    if (!m_fullPath.empty()) {
+        return true;
+    }
+    try {
+        m_fullPath = m_path.getCanonicalPath().getString();
+    } catch (const std::exception& e) {
+        m_lastError = e.what();
+        return false;
+    }
+    return true;
+}
+
 const std::string& SharedLib::getLastError() const { return m_lastError; }
 
-SharedLib::~SharedLib() { unload(); }
+SharedLib::~SharedLib() {
+    unload();
+    platform::releaseGuard(m_guard);
+}
 
 bool SharedLib::load() {
     if (m_handle != nullptr) {
         return true;
     }
     m_lastError.clear();
+    if (m_released) {
+        m_lastError = "Die Bibliothek " + m_path.getString() +
+                      " gehoert zu einem entfernten Plugin und wird nicht mehr geladen";
+        return false;
+    }
+    if (!knowFullPath()) {
+        return false;
+    }
     FileIdentity loaded;
-    m_handle =
-        platform::openLibrary(m_path, m_checked ? &*m_checked : nullptr, loaded, m_lastError);
+    m_handle = platform::openLibrary(m_fullPath, m_checked ? &*m_checked : nullptr, loaded, m_guard,
+                                     m_lastError);
     if (m_handle != nullptr && !m_checked) {
         m_checked = loaded;
     }
@@ -36,6 +69,13 @@ bool SharedLib::unload() {
     void* const handle = m_handle;
     m_handle = nullptr;
     return platform::closeLibrary(handle);
+}
+
+void SharedLib::releaseFile() noexcept {
+    unload();
+    platform::releaseGuard(m_guard);
+    m_guard = nullptr;
+    m_released = true;
 }
 
 bool SharedLib::isLoaded() const { return m_handle != nullptr; }

@@ -3,10 +3,13 @@
 // it. Libraries are always loaded by their full canonical path, and only from regular files.
 //
 // The first load that succeeds is the check of the file (the loader's, for a plugin): the handle
-// remembers the file's identity then and refuses every later load of a file that is not the same
-// any more. A plugin file is therefore replaced by renaming the new file over it, never by writing
-// into it (which would change a library that may be mapped), and the new file is used only after
-// the plugins are loaded anew (NOlTPluginManager::reload()), which checks it.
+// remembers the file's identity then (FileIdentity) and refuses every later load of a file that is
+// not the same any more, and every load whose loader mapped another file than the one checked (a
+// file swapped while it loaded). On Windows the handle also keeps the checked file open from then
+// on, sharing reading and deleting but not writing, so that nobody rewrites it in place while the
+// handle lives. A plugin file is therefore replaced by renaming the new file over it, never by
+// writing into it (which would change a library that may be mapped), and the new file is used
+// only after the plugins are loaded anew (NOlTPluginManager::reload()), which checks it.
 #ifndef NOLTAPI_SHAREDLIB_H
 #define NOLTAPI_SHAREDLIB_H
 
@@ -22,8 +25,15 @@ namespace tools {
 
 class NOLTAPI_EXPORT SharedLib {
   public:
-    // With loadNow the library is loaded at once; discovery passes false.
+    // Marks a path that is canonical already (FileSystemPath::getCanonicalPath()), as discovery's
+    // candidates are.
+    struct CanonicalPath {};
+
+    // With loadNow the library is loaded at once; discovery passes false. The path is made
+    // canonical once, at the first load.
     SharedLib(const nolt::util::FileSystemPath& path, bool loadNow);
+    // The same for a canonical path, which is loaded as it is.
+    SharedLib(const nolt::util::FileSystemPath& canonicalPath, bool loadNow, CanonicalPath);
     SharedLib(const SharedLib&) = delete;
     SharedLib& operator=(const SharedLib&) = delete;
 
@@ -44,13 +54,26 @@ class NOLTAPI_EXPORT SharedLib {
     const nolt::util::FileSystemPath& getName() const;
     // The file name without directory and suffix.
     std::string getCoreName() const;
+    // For a handle whose plugin was removed: unloads the library if it is loaded and lets the
+    // checked file go (on Windows it may be written, replaced and deleted again); every later
+    // load is refused.
+    void releaseFile() noexcept;
 
   private:
+    // The canonical path, made when it is first needed; false when that failed.
+    bool knowFullPath();
+
     nolt::util::FileSystemPath m_path;
+    // Canonical; empty until known.
+    std::string m_fullPath;
     void* m_handle = nullptr;
     std::string m_lastError;
     // The file as it was at the first successful load.
     std::optional<FileIdentity> m_checked;
+    // Held from that load on (Windows: the file cannot be written in place meanwhile).
+    void* m_guard = nullptr;
+    // releaseFile() was called.
+    bool m_released = false;
 };
 
 }  // namespace tools

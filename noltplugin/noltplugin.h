@@ -53,6 +53,7 @@
 #include <noltplugin/support/DirectoryIterator.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/FunctionRef.h>
 #include <noltplugin/support/LibraryTables.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/NoltException.h>

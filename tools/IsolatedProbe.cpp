@@ -232,12 +232,9 @@ Answer IsolatedProbe::answer() const {
     Answer answer;
     answer.json["directory"] = directory;
     answer.json["timeoutSeconds"] = static_cast<double>(limit.count()) / 1000.0;
-    answer.json["walkErrors"] = files.walkErrors();
     answer.json["candidates"] = nlohmann::json::array();
     std::string text = "Plugin directory: " + platform::forTerminal(directory) + "\n";
-    for (const std::string& failure : files.walkErrors()) {
-        text += "Walk failure: " + platform::forTerminal(failure) + "\n";
-    }
+    files.describeWalkFailures(answer, text);
     std::vector<std::string> candidates;
     for (const CandidateFiles::File& file : files.files()) {
         if (file.candidate) {

@@ -118,12 +118,9 @@ Answer PluginInventory::list() const {
 
     Answer answer;
     answer.json["directory"] = directory;
-    answer.json["walkErrors"] = files.walkErrors();
     answer.json["candidates"] = nlohmann::json::array();
     std::string text = "Plugin directory: " + platform::forTerminal(directory) + "\n";
-    for (const std::string& failure : files.walkErrors()) {
-        text += "Walk failure: " + platform::forTerminal(failure) + "\n";
-    }
+    files.describeWalkFailures(answer, text);
     const std::vector<std::string> insecure = manager.getUnsichereVerzeichnisse();
     std::size_t loaded = 0;
     const auto add = [&](const nlohmann::json& entry) {

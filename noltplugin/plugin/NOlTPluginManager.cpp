@@ -67,25 +67,38 @@ bool istListenName(const std::string_view name) {
     });
 }
 
-// The canonical paths of the candidate files below the directory, in walk order.
-std::vector<std::string> sammlePluginDateien(const nolt::util::FileSystemPath& verzeichnis,
-                                             std::vector<Suchfehler>& suchfehler) {
-    std::vector<std::string> ergebnis;
-    std::string fehlertext;
-    const bool ok = nolt::util::walkDirectory(
-        verzeichnis, istListenName,
-        [&ergebnis](const nolt::util::FileSystemPath& eintrag) {
-            ergebnis.push_back(eintrag.getCanonicalPath().getString());
-            return true;
-        },
-        true, fehlertext);
-    if (!ok) {
-        nolt::util::logLine(NOLT_LOG_WARNUNG,
-                            "Bei der Enumerierung der Plugins trat ein Fehler auf: ", fehlertext);
-        Suchfehler fehler;
-        fehler.pfad = verzeichnis.getString();
-        fehler.meldung = fehlertext;
-        suchfehler.push_back(std::move(fehler));
+// A failure of the walk as the manager lists it: the walk's text with the system's text of the
+// number.
+Suchfehler alsSuchfehler(const nolt::util::WalkFailure& fehler) {
+    Suchfehler eintrag;
+    eintrag.pfad = fehler.path;
+    eintrag.fehlernummer = static_cast<std::int32_t>(fehler.errorNumber);
+    eintrag.meldung = fehler.text;
+    if (!fehler.systemText.empty()) {
+        eintrag.meldung += " (" + fehler.systemText + ")";
+    }
+    return eintrag;
+}
+
+// The canonical paths of the candidate files below the directory, in walk order. Every failure
+// of the walk is appended to suchfehler; the line names the last one.
+std::vector<nolt::util::FileSystemPath> sammlePluginDateien(
+    const nolt::util::FileSystemPath& verzeichnis, std::vector<Suchfehler>& suchfehler) {
+    std::vector<nolt::util::FileSystemPath> ergebnis;
+    std::vector<nolt::util::WalkFailure> fehler;
+    const auto datei = [&ergebnis](const nolt::util::WalkedFile& eintrag) {
+        if (istListenName(eintrag.name())) {
+            ergebnis.push_back(eintrag.path().getCanonicalPath());
+        }
+        return true;
+    };
+    if (!nolt::util::walkDirectory(verzeichnis, datei, true, fehler) && !fehler.empty()) {
+        nolt::util::logLine(
+            NOLT_LOG_WARNUNG,
+            "Bei der Enumerierung der Plugins trat ein Fehler auf: ", fehler.back().text);
+        for (const nolt::util::WalkFailure& f : fehler) {
+            suchfehler.push_back(alsSuchfehler(f));
+        }
     }
     return ergebnis;
 }
@@ -120,11 +133,16 @@ nolt_ablehnung_t ablehnungsArt(const std::exception& fehler) {
 }
 
 // The directories of the tree that others than their owner may write, each logged once.
-std::vector<std::string> meldeUnsichereVerzeichnisse(const std::string& suchPfad,
-                                                     const std::vector<std::string>& kandidaten) {
+std::vector<std::string> meldeUnsichereVerzeichnisse(
+    const std::string& suchPfad, const std::vector<nolt::util::FileSystemPath>& kandidaten) {
     std::vector<std::string> unsicher;
     try {
-        unsicher = KandidatenHinweise::unsichereVerzeichnisse(suchPfad, kandidaten);
+        std::vector<std::string> pfade;
+        pfade.reserve(kandidaten.size());
+        for (const nolt::util::FileSystemPath& kandidat : kandidaten) {
+            pfade.push_back(kandidat.getString());
+        }
+        unsicher = KandidatenHinweise::unsichereVerzeichnisse(suchPfad, pfade);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
@@ -525,11 +543,11 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePluginsRekursiv");
     nolt::util::logLine(NOLT_LOG_INFO,
                         "NOlTPluginManager: Suche Plugins im Verzeichnis: ", verzeichnis);
-    const std::vector<std::string> kandidaten =
+    const std::vector<nolt::util::FileSystemPath> kandidaten =
         sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
     unsichereVerzeichnisse = meldeUnsichereVerzeichnisse(verzeichnis, kandidaten);
     bool ok = true;
-    for (const std::string& kandidat : kandidaten) {
+    for (const nolt::util::FileSystemPath& kandidat : kandidaten) {
         if (!ladePlugin(kandidat)) {
             ok = false;
         }
@@ -545,12 +563,18 @@ void NOlTPluginManager::testPruefeSpeichermangel(const TestLadeschritt schritt) 
 }
 
 bool NOlTPluginManager::ladePlugin(const std::string& pfad) {
+    return ladePlugin(nolt::util::FileSystemPath(pfad).getCanonicalPath());
+}
+
+bool NOlTPluginManager::ladePlugin(const nolt::util::FileSystemPath& kanonischerPfad) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugin");
+    const std::string& pfad = kanonischerPfad.getString();
     nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Lese Bibliothek: ", pfad);
     std::unique_ptr<nolt::tools::SharedLib> lib;
     try {
         testPruefeSpeichermangel(TestLadeschritt::handleErzeugen);
-        lib = std::make_unique<nolt::tools::SharedLib>(nolt::util::FileSystemPath(pfad), false);
+        lib = std::make_unique<nolt::tools::SharedLib>(kanonischerPfad, false,
+                                                       nolt::tools::SharedLib::CanonicalPath{});
     } catch (const std::bad_alloc&) {
         // Leaves discovery without a line of its own.
         merkeAbgelehnt(pfad, NOLT_ABLEHNUNG_SPEICHERMANGEL, nullptr, nullptr);

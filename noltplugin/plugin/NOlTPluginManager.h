@@ -35,6 +35,7 @@
 #include <noltplugin/plugin/IPluginObserver.h>
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/Suchfehler.h>
+#include <noltplugin/support/FileSystemPath.h>
 
 class Ersetzungsschranke;
 class NoltErweiterungsManager;
@@ -109,6 +110,11 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
 
     bool ladePlugins();
     bool ladePluginsRekursiv(const std::string& verzeichnis);
+    // Loads the library at a canonical path, as discovery finds its candidates; the path goes to
+    // the library handle as it is.
+    bool ladePlugin(const nolt::util::FileSystemPath& kanonischerPfad);
+    // The same for a path text, made canonical first (its failure, NoltException 610001053,
+    // passes on).
     bool ladePlugin(const std::string& pfad);
 
     // Test hook: the steps of loading one candidate at which testSimuliereSpeichermangel() makes

@@ -44,6 +44,10 @@ NoltPlugin::~NoltPlugin() {
 
 void NoltPlugin::mustereAus() noexcept {
     ausgemustert.store(true, std::memory_order_release);
+    // No use is held: the library is not loaded, and the file may be replaced now.
+    if (sharedLib != nullptr) {
+        sharedLib->releaseFile();
+    }
     if (dynamic_cast<const NoltPluginV1*>(this) != nullptr) {
         const AbbauSpur trace("NoltPluginV1::~NoltPluginV1");
     }

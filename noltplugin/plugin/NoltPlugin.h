@@ -140,7 +140,7 @@ class NOLTPLUGIN_EXPORT NoltPlugin : public nolt::plugin2::iface::IPlugin {
     friend class NOlTPluginManager;
 
     // Retires the record: it serves no use any more, and its end is traced now, as its destruction
-    // would be, so that the log reads as if it were destroyed here.
+    // would be, so that the log reads as if it were destroyed here; its library file is let go.
     void mustereAus() noexcept;
 
     mutable std::recursive_mutex benutzungsSperre;

@@ -1,5 +1,7 @@
 #include <noltplugin/support/DirectoryIterator.h>
 
+#include <memory>
+
 #include <noltplugin/support/NoltException.h>
 #include <noltplugin/support/platform/DirectorySearch.h>
 
@@ -29,7 +31,7 @@ exception::NoltException readFailure(const std::string& directory,
 using platform::DirectorySearch;
 
 DirectoryIterator::DirectoryIterator(const FileSystemPath& directory)
-    : m_directory(directory), m_search(DirectorySearch::create()) {
+    : m_directory(directory), m_search(std::make_unique<DirectorySearch>()) {
     switch (m_search->first(m_directory)) {
         case DirectorySearch::Step::entry:
             break;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <noltplugin/support/NoltException.h>
+#include <noltplugin/support/PathAlgebra.h>
 #include <noltplugin/support/platform/DirectorySearch.h>
+#include <noltplugin/support/platform/FileSystemPlatform.h>
 
 namespace nolt {
 namespace util {
@@ -20,193 +22,315 @@ std::string describe(const exception::NoltException& e) {
     return toDecimalString(static_cast<std::int32_t>(e.getFehlercode())) + ", " + e.getFehlertext();
 }
 
-// One walk over a tree. It keeps one search per depth, opened again for every directory met at
-// that depth, so that after the first directory of each depth a directory costs no allocation;
-// a directory is opened relative to the one above it, and its path text is built only when a file
-// in it is passed on or a failure names it.
+// One walk over a tree, depth first, with a stack of its own instead of the native one: depth
+// costs a small record per level and the names in the path text, nothing else.
+//
+// Each directory is opened relative to the one above it. At most kOpenSearches directories are
+// open at once, the deepest ones; going deeper suspends the shallowest open one, which is opened
+// again (through its child, at the position it had) when the walk comes back to it. The searches
+// are kept and opened again for every directory, so that a directory costs no allocation. The
+// path of the current directory is one text, which grows by a name on the way down and shrinks
+// again on the way up.
 class TreeWalk {
   public:
-    TreeWalk(const FileSystemPath& root, const bool continueOnError, std::string& errorText)
-        : m_root(root), m_continueOnError(continueOnError), m_errorText(errorText) {}
+    TreeWalk(const FileSystemPath& root, FunctionRef<bool(const WalkedFile&)> file,
+             const bool continueOnError, std::vector<WalkFailure>& failures)
+        : m_root(root),
+          m_file(file),
+          m_continueOnError(continueOnError),
+          m_failures(failures),
+          m_path(root.getString()) {}
 
-    // Walks the tree; file(walk, depth, name) handles each file that is not a directory and
-    // returns false when that failed, after setting the error text.
-    template <typename File>
-    bool run(File& file) {
-        return walk(0, file);
+    bool run() {
+        if (!open(0)) {
+            return !m_failed;
+        }
+        while (!m_levels.empty()) {
+            const std::size_t depth = m_levels.size() - 1;
+            if (!walkEntries(depth)) {
+                // An entry's directory is open below it now; its entries come first.
+                continue;
+            }
+            finish(depth);
+        }
+        return !m_failed;
     }
-
-    // The path of the current entry of the directory at that depth.
-    FileSystemPath entryPath(const std::size_t depth) {
-        return directoryPath(depth) / FileSystemPath(std::string(m_levels[depth]->search->name()));
-    }
-
-    void fail(std::string text) { m_errorText = std::move(text); }
 
   private:
+    // The directories open at once, at any depth.
+    static constexpr std::size_t kOpenSearches = 64;
+
     struct Level {
-        std::unique_ptr<DirectorySearch> search = DirectorySearch::create();
-        FileSystemPath path;
-        bool pathKnown = false;
+        // The length of the path text of this directory.
+        std::size_t pathLength = 0;
+        // On an entry not handled yet.
+        bool positioned = false;
+        // Its search is closed until the walk comes back to it.
+        bool suspended = false;
+        DirectorySearch::Resumption resumption;
     };
 
-    // Closes the search of a level when its directory has been walked, also when an exception
-    // leaves it, so that no more handles are open than the walk is deep.
-    class Closer {
-      public:
-        explicit Closer(DirectorySearch& search) : m_search(search) {}
-        ~Closer() { m_search.close(); }
-        Closer(const Closer&) = delete;
-        Closer& operator=(const Closer&) = delete;
-
-      private:
-        DirectorySearch& m_search;
-    };
-
-    const FileSystemPath& directoryPath(const std::size_t depth) {
-        Level& level = *m_levels[depth];
-        if (!level.pathKnown) {
-            level.path = depth == 0 ? m_root : entryPath(depth - 1);
-            level.pathKnown = true;
+    DirectorySearch& searchOf(const std::size_t depth) {
+        std::unique_ptr<DirectorySearch>& search = m_searches[depth % kOpenSearches];
+        if (!search) {
+            search = std::make_unique<DirectorySearch>();
         }
-        return level.path;
+        return *search;
     }
 
-    // Opens the directory at that depth and moves to its first entry other than "." and "..";
-    // false when it has none.
+    // Opens the directory whose path the text holds now as the level at that depth, after
+    // suspending the shallowest open level if as many are open as may be, and moves to its first
+    // entry other than "." and "..". True when the level was pushed: it has an entry. False when
+    // it has none, or cannot be opened or read (the failure is recorded); the level above is
+    // not moved then.
     bool open(const std::size_t depth) {
-        if (depth == m_levels.size()) {
-            m_levels.push_back(std::make_unique<Level>());
+        if (depth >= m_firstOpen + kOpenSearches) {
+            Level& shallowest = m_levels[m_firstOpen];
+            shallowest.resumption = searchOf(m_firstOpen).suspend();
+            shallowest.suspended = true;
+            ++m_firstOpen;
         }
-        Level& level = *m_levels[depth];
-        level.pathKnown = false;
-        DirectorySearch& search = *level.search;
-        const DirectorySearch::Step step =
-            depth == 0 ? search.first(m_root) : search.firstBelow(*m_levels[depth - 1]->search);
-        if (step == DirectorySearch::Step::failed) {
-            throw platform::openFailure(directoryPath(depth).getString(), search.errorNumber());
-        }
-        if (step == DirectorySearch::Step::entry && search.isSelfOrParent()) {
-            return advance(depth, search);
-        }
-        return step == DirectorySearch::Step::entry;
-    }
-
-    // Moves to the next entry; false at the end.
-    bool advance(const std::size_t depth, DirectorySearch& search) {
-        switch (search.next()) {
-            case DirectorySearch::Step::entry:
-                return true;
-            case DirectorySearch::Step::end:
-                return false;
-            case DirectorySearch::Step::failed:
-                break;
-        }
-        const std::uint32_t number = search.errorNumber();
-        search.close();
-        throw platform::readFailure(directoryPath(depth).getString(), number);
-    }
-
-    template <typename File>
-    bool walk(const std::size_t depth, File& file) {
-        bool ok = true;
+        DirectorySearch& search = searchOf(depth);
+        DirectorySearch::Step step;
         try {
-            bool more = open(depth);
-            DirectorySearch& search = *m_levels[depth]->search;
-            const Closer closer(search);
-            for (; more; more = advance(depth, search)) {
-                if (!ok && !m_continueOnError) {
-                    break;
-                }
-                try {
-                    if (search.isDirectoryLink()) {
-                        // Not followed: a link may lead back into the tree.
-                    } else if (search.isDirectory()) {
-                        // A directory whose name has no 8-bit form is a failure of its own,
-                        // as it would be for every path below it.
-                        static_cast<void>(search.name());
-                        const bool walked = walk(depth + 1, file);
-                        ok = ok && walked;
-                    } else if (!file(*this, depth, search.name())) {
-                        ok = false;
-                    }
-                } catch (...) {
-                    noteFailure();
-                    ok = false;
-                }
-            }
+            step = depth == 0 ? search.first(m_root) : search.firstBelow(searchOf(depth - 1));
         } catch (...) {
-            noteFailure();
-            ok = false;
+            noteFailure(std::string_view());
+            return false;
         }
-        return ok;
+        if (step == DirectorySearch::Step::failed) {
+            noteSearchFailure(platform::openFailure(m_path, search.errorNumber()),
+                              search.errorNumber());
+            return false;
+        }
+        Level level;
+        level.pathLength = m_path.size();
+        level.positioned = step == DirectorySearch::Step::entry;
+        m_levels.push_back(level);
+        if (level.positioned && search.isSelfOrParent()) {
+            advance(depth);
+        }
+        if (!m_levels.back().positioned) {
+            // Empty, or its first read failed: done at once, and the level above stays where
+            // it is.
+            m_levels.pop_back();
+            search.close();
+            return false;
+        }
+        return true;
     }
 
-    // Called in a handler: the failure being handled becomes the last one. An exception of no
-    // standard type is not the walk's to handle and goes on.
-    void noteFailure() {
+    // Handles the entries of the deepest level from its current one on: files are passed on,
+    // and a directory is opened below it. False when a directory was pushed, whose entries come
+    // first; true when the level is done.
+    bool walkEntries(const std::size_t depth) {
+        DirectorySearch& search = searchOf(depth);
+        // Opening a directory below may move the levels.
+        Level* level = &m_levels[depth];
+        while (level->positioned) {
+            if (m_failed && !m_continueOnError) {
+                level->positioned = false;
+                break;
+            }
+            std::string_view name;
+            try {
+                if (search.isDirectoryLink()) {
+                    // Not followed: a link may lead back into the tree.
+                } else if (search.isDirectory()) {
+                    // A directory whose name has no 8-bit form is a failure of its own, as it
+                    // would be for every path below it.
+                    descend(search.name());
+                    const bool pushed = open(depth + 1);
+                    level = &m_levels[depth];
+                    if (pushed) {
+                        return false;
+                    }
+                    m_path.resize(level->pathLength);
+                } else {
+                    name = search.name();
+                    if (!m_file(WalkedFile(m_path, name))) {
+                        noteRefusal(name);
+                    }
+                }
+            } catch (...) {
+                level = &m_levels[depth];
+                m_path.resize(level->pathLength);
+                noteFailure(name);
+            }
+            advance(depth);
+        }
+        return true;
+    }
+
+    // Moves the level at that depth to its next entry, or marks it done at the end or on a
+    // failure, which is recorded: the walk of that directory ends there.
+    void advance(const std::size_t depth) {
+        Level& level = m_levels[depth];
+        DirectorySearch& search = searchOf(depth);
+        const DirectorySearch::Step step = search.next();
+        level.positioned = step == DirectorySearch::Step::entry;
+        if (step == DirectorySearch::Step::failed) {
+            noteSearchFailure(platform::readFailure(m_path, search.errorNumber()),
+                              search.errorNumber());
+        }
+    }
+
+    // Closes the walked directory at that depth (the deepest level), goes back to the directory
+    // above it, opened again if it was suspended, and moves that one on.
+    void finish(const std::size_t depth) {
+        DirectorySearch& search = searchOf(depth);
+        m_levels.pop_back();
+        if (depth == 0) {
+            search.close();
+            return;
+        }
+        Level& parent = m_levels.back();
+        m_path.resize(parent.pathLength);
+        if (parent.suspended) {
+            parent.suspended = false;
+            --m_firstOpen;
+            DirectorySearch& above = searchOf(depth - 1);
+            if (!above.resume(parent.resumption, search)) {
+                search.close();
+                parent.positioned = false;
+                noteSearchFailure(platform::readFailure(m_path, above.errorNumber()),
+                                  above.errorNumber());
+                return;
+            }
+        }
+        search.close();
+        advance(depth - 1);
+    }
+
+    void descend(const std::string_view name) {
+        const char separator = path::separator(kNativePathStyle);
+        if (!m_path.empty() && m_path.back() != separator) {
+            m_path += separator;
+        }
+        m_path.append(name);
+    }
+
+    // The path of the file, or of the current directory when there is no name.
+    std::string failurePath(const std::string_view name) const {
+        return name.empty() ? m_path : WalkedFile(m_path, name).path().getString();
+    }
+
+    void record(WalkFailure failure) {
+        m_failed = true;
+        m_failures.push_back(std::move(failure));
+    }
+
+    void noteRefusal(const std::string_view name) {
+        WalkFailure failure;
+        failure.path = failurePath(name);
+        failure.text = "Fehler beim Zugriff auf " + failure.path;
+        record(std::move(failure));
+    }
+
+    void noteSearchFailure(const exception::NoltException& e, const std::uint32_t errorNumber) {
+        WalkFailure failure;
+        failure.path = m_path;
+        failure.errorNumber = errorNumber;
+        failure.systemText = platform::systemErrorText(errorNumber);
+        failure.text = describe(e);
+        record(std::move(failure));
+    }
+
+    // Called in a handler: records the failure being handled. An exception of no standard type
+    // is not the walk's to handle and goes on.
+    void noteFailure(const std::string_view name) {
+        WalkFailure failure;
         try {
             throw;
         } catch (const exception::NoltException& e) {
-            m_errorText = describe(e);
+            failure.text = describe(e);
         } catch (const std::exception& e) {
-            m_errorText = e.what();
+            failure.text = e.what();
         }
+        failure.path = failurePath(name);
+        record(std::move(failure));
     }
 
     const FileSystemPath& m_root;
+    const FunctionRef<bool(const WalkedFile&)> m_file;
     const bool m_continueOnError;
-    std::string& m_errorText;
-    std::vector<std::unique_ptr<Level>> m_levels;
+    std::vector<WalkFailure>& m_failures;
+    bool m_failed = false;
+    std::string m_path;
+    std::vector<Level> m_levels;
+    // The shallowest level whose search is open; those above it are suspended.
+    std::size_t m_firstOpen = 0;
+    // The searches of the open levels, the level at depth d in slot d % kOpenSearches.
+    std::unique_ptr<DirectorySearch> m_searches[kOpenSearches];
 };
 
-// Passes the file's path to the callback and reports a false answer.
-bool passOn(TreeWalk& walk, const std::size_t depth,
-            const std::function<bool(const FileSystemPath&)>& callback) {
-    const FileSystemPath path = walk.entryPath(depth);
-    if (callback(path)) {
-        return true;
+// The text of the last failure, when there is one.
+bool lastFailureInto(const bool ok, const std::vector<WalkFailure>& failures,
+                     std::string& errorText) {
+    if (!failures.empty()) {
+        errorText = failures.back().text;
     }
-    walk.fail("Fehler beim Zugriff auf " + path.getString());
-    return false;
+    return ok;
+}
+
+// Walks with the core form and keeps the last failure's text, also when an exception of no
+// standard type ends the walk.
+template <typename File>
+bool walkKeepingLastFailure(const FileSystemPath& directory, const File& file,
+                            const bool continueOnError, std::string& errorText) {
+    std::vector<WalkFailure> failures;
+    try {
+        return lastFailureInto(walkDirectory(directory, file, continueOnError, failures), failures,
+                               errorText);
+    } catch (...) {
+        lastFailureInto(false, failures, errorText);
+        throw;
+    }
+}
+
+bool passOn(const std::function<bool(const FileSystemPath&)>& callback, const WalkedFile& file) {
+    return callback(file.path());
 }
 
 }  // namespace
 
+FileSystemPath WalkedFile::path() const {
+    return FileSystemPath(m_directory) / FileSystemPath(std::string(m_name));
+}
+
+bool walkDirectory(const FileSystemPath& directory, const FunctionRef<bool(const WalkedFile&)> file,
+                   const bool continueOnError, std::vector<WalkFailure>& failures) {
+    TreeWalk walk(directory, file, continueOnError, failures);
+    return walk.run();
+}
+
 bool walkDirectory(const FileSystemPath& directory,
                    const std::function<bool(const FileSystemPath&)>& callback, bool continueOnError,
                    std::string& errorText) {
-    const auto file = [&callback](TreeWalk& walk, const std::size_t depth, std::string_view) {
-        return passOn(walk, depth, callback);
-    };
-    TreeWalk walk(directory, continueOnError, errorText);
-    return walk.run(file);
+    const auto file = [&callback](const WalkedFile& f) { return passOn(callback, f); };
+    return walkKeepingLastFailure(directory, file, continueOnError, errorText);
 }
 
 bool walkDirectory(const FileSystemPath& directory,
                    const std::function<bool(const std::string&)>& acceptsName,
                    const std::function<bool(const FileSystemPath&)>& callback, bool continueOnError,
                    std::string& errorText) {
-    const auto file = [&acceptsName, &callback](TreeWalk& walk, const std::size_t depth,
-                                                const std::string_view name) {
-        return !acceptsName(std::string(name)) || passOn(walk, depth, callback);
+    const auto file = [&acceptsName, &callback](const WalkedFile& f) {
+        return !acceptsName(std::string(f.name())) || passOn(callback, f);
     };
-    TreeWalk walk(directory, continueOnError, errorText);
-    return walk.run(file);
+    return walkKeepingLastFailure(directory, file, continueOnError, errorText);
 }
 
 bool walkDirectory(const FileSystemPath& directory, const FileNameTest acceptsName,
                    const std::function<bool(const FileSystemPath&)>& callback, bool continueOnError,
                    std::string& errorText) {
-    const auto file = [acceptsName, &callback](TreeWalk& walk, const std::size_t depth,
-                                               const std::string_view name) {
+    const auto file = [acceptsName, &callback](const WalkedFile& f) {
         if (acceptsName == nullptr) {
             throw std::bad_function_call();
         }
-        return !acceptsName(name) || passOn(walk, depth, callback);
+        return !acceptsName(f.name()) || passOn(callback, f);
     };
-    TreeWalk walk(directory, continueOnError, errorText);
-    return walk.run(file);
+    return walkKeepingLastFailure(directory, file, continueOnError, errorText);
 }
 
 }  // namespace util

@@ -293,7 +293,9 @@ TEST_F(PluginUseTest, WithoutFunctionNamesNothingIsLookedUp) {
 
 TEST_F(PluginUseTest, AFailedLoadKeepsTheCountAndStatus) {
     const auto record = initialised("good");
-    std::filesystem::remove(library);
+    // Moved aside rather than removed: on Windows the record keeps its checked file open, and
+    // the name of a file held open stays taken until it is closed.
+    std::filesystem::rename(library, library.string() + ".alt");
     tree.writeFile(plugin("noltcheck"), "jetzt keine Bibliothek mehr");
     record->notifyUse();
     EXPECT_EQ(record->getUseCount(), 1);

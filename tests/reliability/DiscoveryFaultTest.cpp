@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +19,8 @@
 #include <noltplugin/support/FileSystemPath.h>
 
 #include "plugin/PluginTestSupport.h"
+#include "testkit/ConstrainedRun.h"
+#include "testkit/DirectoryChain.h"
 #include "testkit/FileSystemTestTools.h"
 #include "testkit/RecordingLogger.h"
 #include "testkit/ScopedLinks.h"
@@ -59,6 +63,8 @@ struct Discovery {
     std::size_t records = 0;
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
+    // getSuchfehler(), each as path, number and text joined by "|".
+    std::vector<std::string> walkFailures;
 
     // One line per fact, so that a child process can send it back as text.
     std::string report() const {
@@ -71,6 +77,9 @@ struct Discovery {
         }
         for (const std::string& name : loaded) {
             text += "L " + name + "\n";
+        }
+        for (const std::string& f : walkFailures) {
+            text += "F " + f + "\n";
         }
         return text;
     }
@@ -90,6 +99,8 @@ struct Discovery {
                 d.errors.push_back(rest);
             } else if (line.rfind("L ", 0) == 0) {
                 d.loaded.insert(rest);
+            } else if (line.rfind("F ", 0) == 0) {
+                d.walkFailures.push_back(rest);
             }
         }
         return d;
@@ -106,8 +117,36 @@ Discovery discover(const fs::path& root, IPluginObserver* observer = nullptr) {
     }
     d.warnings = log.texts(3);
     d.errors = log.texts(4);
+    for (const Suchfehler& f : manager.getSuchfehler()) {
+        d.walkFailures.push_back(f.pfad + "|" + std::to_string(f.fehlernummer) + "|" + f.meldung);
+    }
     return d;
 }
+
+// Discovery in a child that has given up root's privileges (root reads every directory). The
+// plugins' own dependency is handed to the child as a copy it can read, since the build tree may
+// lie below a directory that the unprivileged user cannot enter.
+nolt::test::UnprivilegedRun discoverUnprivileged(const fs::path& root) {
+    return nolt::test::UnprivilegedRun::of([&root] { return discover(root).report(); },
+                                           {fs::path(NOLT_FIXTURE_COUNTERS_LIBRARY)});
+}
+
+// A directory that nobody but root may read while the object lives.
+class LockedDirectory {
+  public:
+    explicit LockedDirectory(fs::path directory) : m_directory(std::move(directory)) {
+        fs::permissions(m_directory, fs::perms::none);
+    }
+    ~LockedDirectory() {
+        std::error_code ignored;
+        fs::permissions(m_directory, fs::perms::owner_all, ignored);
+    }
+    LockedDirectory(const LockedDirectory&) = delete;
+    LockedDirectory& operator=(const LockedDirectory&) = delete;
+
+  private:
+    fs::path m_directory;
+};
 
 std::set<std::string> canonical(const std::vector<fs::path>& files) {
     std::set<std::string> result;
@@ -135,21 +174,11 @@ TEST(DiscoveryFaults, UnreadableSubdirectoriesAreLoggedOnceAndTheRestIsLoaded) {
     for (const fs::path& file : reachable) {
         fs::permissions(file, open);
     }
-    struct Unlock {
-        fs::path dir;
-        ~Unlock() {
-            std::error_code ignored;
-            fs::permissions(dir, fs::perms::owner_all, ignored);
-        }
-    };
-    fs::permissions(tree.path() / "gesperrt1", fs::perms::none);
-    const Unlock unlock1{tree.path() / "gesperrt1"};
-    fs::permissions(tree.path() / "gesperrt2", fs::perms::none);
-    const Unlock unlock2{tree.path() / "gesperrt2"};
+    const LockedDirectory lock1(tree.path() / "gesperrt1");
+    const LockedDirectory lock2(tree.path() / "gesperrt2");
 
     const fs::path root = tree.path();
-    const nolt::test::UnprivilegedRun run = nolt::test::UnprivilegedRun::of(
-        [&root] { return discover(root).report(); }, {fs::path(NOLT_FIXTURE_COUNTERS_LIBRARY)});
+    const nolt::test::UnprivilegedRun run = discoverUnprivileged(root);
     if (!run.supported) {
         GTEST_SKIP() << run.failure;
     }
@@ -166,6 +195,50 @@ TEST(DiscoveryFaults, UnreadableSubdirectoriesAreLoggedOnceAndTheRestIsLoaded) {
     EXPECT_TRUE(d.warnings[0] == openFailure(root / "gesperrt1", denied) ||
                 d.warnings[0] == openFailure(root / "gesperrt2", denied))
         << d.warnings[0];
+}
+
+// Three unreadable subdirectories: the manager lists each with its path, the system's number and
+// the walk's text followed by the system's own text, in walk order; the level-3 line names the
+// last of them, and the plugin beside them loads.
+TEST(DiscoveryFaults, EveryUnreadableSubdirectoryIsListedWithTheSystemsText) {
+    const TempDir tree;
+    const fs::path reachable = fixtures().install(tree, "good", plugin("noltcheck"));
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(tree.path(), open);
+    fs::permissions(reachable, open);
+    std::vector<std::unique_ptr<LockedDirectory>> locks;
+    std::set<std::string> locked;
+    for (const char* name : {"gesperrt1", "gesperrt2", "gesperrt3"}) {
+        const fs::path dir = tree.makeDirectory(name);
+        tree.writeFile(std::string(name) + "/" + plugin("noltlohn"), "x");
+        locks.push_back(std::make_unique<LockedDirectory>(dir));
+        locked.insert(FileSystemPath(dir.string()).getString());
+    }
+
+    const fs::path root = tree.path();
+    const nolt::test::UnprivilegedRun run = discoverUnprivileged(root);
+    if (!run.supported) {
+        GTEST_SKIP() << run.failure;
+    }
+    ASSERT_TRUE(run.dropped) << "the child did not drop its privileges: " << run.failure;
+    ASSERT_TRUE(run.completed) << run.failure;
+
+    const Discovery d = Discovery::parse(run.output);
+    EXPECT_EQ(d.loaded, canonical({reachable})) << run.output;
+    const std::uint32_t denied = nolt::test::accessDeniedErrorNumber();
+    ASSERT_EQ(d.walkFailures.size(), 3u) << run.output;
+    std::set<std::string> named;
+    for (const std::string& failure : d.walkFailures) {
+        const std::string path = failure.substr(0, failure.find('|'));
+        named.insert(path);
+        EXPECT_EQ(failure, path + "|" + std::to_string(denied) + "|" +
+                               openFailure(path, denied).substr(kWalkFailure.size()) + " (" +
+                               std::generic_category().message(static_cast<int>(denied)) + ")");
+    }
+    EXPECT_EQ(named, locked);
+    const std::string last = d.walkFailures.back().substr(0, d.walkFailures.back().find('|'));
+    EXPECT_EQ(d.warnings, std::vector<std::string>{openFailure(last, denied)});
 }
 
 // A link back to the root and one to a sibling: neither is followed, so each plugin loads once
@@ -282,3 +355,50 @@ TEST(DiscoveryFaults, FileRemovedBetweenWalkAndLoad) {
 }
 
 }  // namespace
+
+// 20,000 levels, walked on a thread with a 256 KiB stack while the process may hold 256
+// descriptors: the walk needs neither a native stack frame nor a descriptor per level. The plugin
+// 100 levels down loads; the one at the bottom, whose path is longer than any the system takes,
+// is refused with the system's text for a name too long, and the walk itself reports nothing.
+TEST(DiscoveryFaults, TwentyThousandLevelsOnASmallStackWithFewDescriptors) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows path holds at most 32,767 characters, too few for 20,000 levels";
+#else
+    const TempDir tree;
+    constexpr std::size_t kLevels = 20000;
+    nolt::test::DirectoryChain chain(tree.path(), kLevels);
+    chain.copyFile(fixtures().library("good"), 100, plugin("noltcheck"));
+    chain.copyFile(fixtures().library("good"), kLevels, plugin("noltdruck"));
+    const std::string deepest = canonicalText(chain.pathAt(kLevels) + "/" + plugin("noltdruck"));
+
+    std::vector<std::string> loaded;
+    std::vector<AbgelehnterKandidat> rejected;
+    std::vector<Suchfehler> walkFailures;
+    std::vector<std::string> warnings;
+    const nolt::test::ConstrainedRun run = nolt::test::ConstrainedRun::of(256 * 1024, 256, [&] {
+        const RecordingLogger log;
+        const TestManager manager(nullptr, tree.text());
+        for (NoltPlugin* const p : manager.getRegistriertePlugins()) {
+            loaded.push_back(p->getSharedLib()->getName().getString());
+        }
+        rejected = manager.getAbgelehnteKandidaten();
+        walkFailures = manager.getSuchfehler();
+        warnings = log.texts(3);
+    });
+    if (!run.supported) {
+        GTEST_SKIP() << run.failure;
+    }
+    ASSERT_TRUE(run.completed) << run.failure;
+    EXPECT_EQ(loaded, std::vector<std::string>{
+                          canonicalText(chain.pathAt(100) + "/" + plugin("noltcheck"))});
+    EXPECT_TRUE(walkFailures.empty());
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0].pfad, deepest);
+    EXPECT_EQ(rejected[0].art, NOLT_ABLEHNUNG_BIBLIOTHEK);
+    const std::string tooLong = "Systemfehlercode " + std::to_string(ENAMETOOLONG) + " (" +
+                                std::generic_category().message(ENAMETOOLONG) + ")";
+    EXPECT_EQ(rejected[0].meldung, "NOlTPluginManager: Plugin nicht geladen: BIBLIOTHEK_FEHLER: " +
+                                       deepest + " konnte nicht geoeffnet werden, " + tooLong);
+#endif
+}

@@ -3,14 +3,18 @@
 // place by rename must not be run unchecked at first use), and names that would forge log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <noltplugin/extensions/IValidierungsService.h>
@@ -52,8 +56,40 @@ fs::path hostileFixture(const std::string& name) {
            ("hostile_" + name + PluginFixtures::librarySuffix());
 }
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 std::string changedText(const fs::path& file) {
     return "Die Datei " + canonicalText(file) + " hat sich seit ihrer Pruefung geaendert";
+}
+
+// Refusals of the first use name the check that refused.
+const std::string kIdentity = " (Identitaet: ";
+const std::string kChangeTime = " (Aenderungszeit (ctime): ";
+
+// Whether one of the lines begins with the text.
+bool anyBeginsWith(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&text](const std::string& line) { return line.rfind(text, 0) == 0; });
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Writes the bytes into the file in place, as an editor or a careless copy would; false when the
+// system refuses to open it for writing.
+bool writeInPlace(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out.is_open()) {
+        return false;
+    }
+    out << bytes;
+    return static_cast<bool>(out);
 }
 
 // Puts an entry at the path; false with the reason when it cannot be made here.
@@ -93,7 +129,7 @@ int replacementCalls() {
 void renameOver(const fs::path& source, const fs::path& file) {
     const fs::path incoming = file.parent_path() / "neu.tmp";
     fs::copy_file(source, incoming);
-    fs::rename(incoming, file);
+    nolt::test::renameInPlaceOf(incoming, file);
 }
 
 }  // namespace
@@ -161,16 +197,26 @@ TEST(HostileFiles, EntriesThatAreNoRegularFilesAreRefusedWithoutBlocking) {
 TEST(HostileFiles, PluginFileChangedSinceItsCheckIsRefusedUntilReload) {
     struct Change {
         const char* name;
-        std::function<void(const fs::path&)> apply;
+        // Whether the file was changed: false for no change and for one the system refuses, the
+        // checked file staying as it was.
+        std::function<bool(const fs::path&)> apply;
         bool changed;
         bool otherProductVersion;
     };
     const std::vector<Change> changes = {
-        {"unchanged", [](const fs::path&) {}, false, false},
+        {"unchanged", [](const fs::path&) { return false; }, false, false},
         {"replaced by rename with a plugin of another product version",
-         [](const fs::path& file) { renameOver(hostileFixture("replacement"), file); }, true, true},
+         [](const fs::path& file) {
+             renameOver(hostileFixture("replacement"), file);
+             return true;
+         },
+         true, true},
         {"replaced by rename with an identical copy",
-         [](const fs::path& file) { renameOver(registryFixture("second"), file); }, true, false},
+         [](const fs::path& file) {
+             renameOver(registryFixture("second"), file);
+             return true;
+         },
+         true, false},
         // Only the file's identity (inode, file index) tells this one apart.
         {"replaced by rename with a copy of the same size and time",
          [](const fs::path& file) {
@@ -178,22 +224,30 @@ TEST(HostileFiles, PluginFileChangedSinceItsCheckIsRefusedUntilReload) {
              const fs::path incoming = file.parent_path() / "neu.tmp";
              fs::copy_file(file, incoming);
              fs::last_write_time(incoming, time);
-             fs::rename(incoming, file);
+             nolt::test::renameInPlaceOf(incoming, file);
+             return true;
          },
          true, false},
+        // Windows: the framework keeps the checked file from being written from its check on.
         {"rewritten in place with another plugin",
          [](const fs::path& file) {
-             std::ifstream in(hostileFixture("replacement"), std::ios::binary);
-             const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-             std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+             const std::string bytes = bytesOf(hostileFixture("replacement"));
+             if (!writeInPlace(file, bytes)) {
+                 return false;
+             }
+             fs::resize_file(file, bytes.size());
+             return true;
          },
-         true, true},
+         !kWindows, !kWindows},
+        // Windows: the runtime library opens the file for writing to set its time, which the
+        // framework's handle on the checked file does not let it.
         {"modification time changed",
          [](const fs::path& file) {
-             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1));
+             std::error_code error;
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1), error);
+             return !error;
          },
-         true, false},
+         !kWindows, false},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
@@ -209,7 +263,7 @@ TEST(HostileFiles, PluginFileChangedSinceItsCheckIsRefusedUntilReload) {
         ASSERT_NE(check, nullptr);
         ASSERT_FALSE(isLibraryMapped(file));
 
-        c.apply(file);
+        EXPECT_EQ(c.apply(file), c.changed);
         log.clear();
         for (int use = 1; use <= 2; ++use) {
             SCOPED_TRACE(use);
@@ -224,7 +278,8 @@ TEST(HostileFiles, PluginFileChangedSinceItsCheckIsRefusedUntilReload) {
             EXPECT_EQ(record->getUseCount(), 0);
             EXPECT_FALSE(isLibraryMapped(file));
         }
-        EXPECT_EQ(contains(log.texts(4), kUseFailed + changedText(file)), c.changed);
+        EXPECT_EQ(anyBeginsWith(log.texts(4), kUseFailed + changedText(file) + kIdentity),
+                  c.changed);
         EXPECT_EQ(replacementCalls(), 0);
 
         log.clear();
@@ -249,6 +304,275 @@ TEST(HostileFiles, PluginFileChangedSinceItsCheckIsRefusedUntilReload) {
         EXPECT_EQ(service->getBezeichnung(), "Pruefung second");
         reloaded->release(service);
         EXPECT_TRUE(log.texts(4).empty());
+    }
+}
+
+// Changes that keep the file, its size and its modification time but give it a new change time
+// (st_ctim, which no user can set back): new permissions, a new link, and another plugin of the
+// same size written in place with the modification time put back. POSIX refuses the first use
+// with a line that names the change time, runs nothing of the new bytes, and checks the file anew
+// at reload(). Windows keeps the checked file from being written from its check on: the rewrite
+// is refused by the system, and what stays is the checked library, which serves.
+TEST(HostileFiles, ANewChangeTimeAloneIsRefusedUntilReload) {
+    struct Change {
+        const char* name;
+        // Whether the file was changed.
+        std::function<bool(const fs::path&, const std::string& sameSizeReplacement)> apply;
+        bool madeOnWindows;
+        bool otherProductVersion;
+    };
+    const std::vector<Change> changes = {
+        {"permissions changed",
+         [](const fs::path& file, const std::string&) {
+             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
+                                       fs::perms::owner_exec | fs::perms::group_read);
+             return true;
+         },
+         true, false},
+        {"a new link to it",
+         [](const fs::path& file, const std::string&) {
+             fs::create_hard_link(file, file.parent_path() / "verweis.bin");
+             return true;
+         },
+         true, false},
+        {"rewritten in place with another plugin of the same size and time",
+         [](const fs::path& file, const std::string& replacement) {
+             const fs::file_time_type time = fs::last_write_time(file);
+             if (!writeInPlace(file, replacement)) {
+                 return false;
+             }
+             fs::last_write_time(file, time);
+             return true;
+         },
+         false, true},
+    };
+    // Both libraries padded to one size: the loader reads nothing past their segments.
+    std::string checked = bytesOf(registryFixture("second"));
+    std::string replacement = bytesOf(hostileFixture("replacement"));
+    const std::size_t size = std::max(checked.size(), replacement.size());
+    checked.resize(size, '\0');
+    replacement.resize(size, '\0');
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        nolt_fixture_reset();
+        const TempDir tree;
+        const fs::path file = tree.writeFile(plugin("noltcheck"), checked);
+        RecordingLogger log;
+        TestManager manager(nullptr, tree.text());
+        ASSERT_EQ(manager.getRegistriertePlugins().size(), 1u);
+        NOlTValidierungsServiceErweiterung* const check =
+            checkExtension(manager.getRegistriertePlugins().front());
+        ASSERT_NE(check, nullptr);
+        // Change times come from a clock that ticks every few milliseconds: the change must not
+        // fall into the tick of the check.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool made = c.apply(file, replacement);
+        EXPECT_EQ(made, !kWindows || c.madeOnWindows);
+        const bool refused = made && !kWindows;
+        log.clear();
+        nolt::noltplugin::iface::IValidierungsService* const service = check->holeService();
+        if (refused) {
+            // The refusal first, then the factory's line as every failed load gives it.
+            EXPECT_EQ(service, nullptr);
+            const std::vector<std::string> errors = log.texts(4);
+            ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+            EXPECT_EQ(errors[0].rfind(kUseFailed + changedText(file) + kChangeTime, 0), 0u)
+                << errors[0];
+            EXPECT_EQ(errors[1], "Konnte Funktion: nolt_plugin_get_check_service in Plugin " +
+                                     canonicalText(file) + " nicht finden.");
+        } else {
+            ASSERT_NE(service, nullptr);
+            EXPECT_EQ(service->getBezeichnung(), "Pruefung second");
+            check->release(service);
+        }
+        EXPECT_EQ(replacementCalls(), 0);
+
+        log.clear();
+        manager.reload();
+        const bool versionRefused = refused && c.otherProductVersion;
+        ASSERT_EQ(manager.getRegistriertePlugins().size(), versionRefused ? 0u : 1u);
+        if (!versionRefused) {
+            NOlTValidierungsServiceErweiterung* const reloaded =
+                checkExtension(manager.getRegistriertePlugins().front());
+            ASSERT_NE(reloaded, nullptr);
+            nolt::noltplugin::iface::IValidierungsService* const again = reloaded->holeService();
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->getBezeichnung(), "Pruefung second");
+            reloaded->release(again);
+        }
+    }
+}
+
+// A racer exchanges the plugin with another library and back (renameat2 with RENAME_EXCHANGE)
+// while plugins are checked or first used: the library that serves is always the checked one, and
+// no code of the other runs but what its own check at discovery runs. Exchanged plain files get a
+// new change time, so a first use after a swap is refused before anything loads; exchanged links
+// leave the checked file as it was, so the file a first use opens may be the checked one while
+// the loader maps the other: the refusal then says that the file was replaced while it loaded.
+TEST(HostileFiles, ASwapWhileTheLibraryLoadsNeverServesTheUncheckedOne) {
+    struct Case {
+        const char* name;
+        // The plugin's entry and the racer's other one are links to the libraries.
+        bool links;
+        // The racer runs while plugins are discovered, else while they are first used.
+        bool atDiscovery;
+        // The refusal of a swap during the load must be seen.
+        bool swapDuringLoad;
+    };
+    // At least kRounds rounds, and more, up to kMaxRounds, until three swaps were seen.
+    constexpr int kRounds = 300;
+    constexpr int kMaxRounds = 3000;
+    const std::string replaced = " wurde waehrend des Ladens ersetzt (";
+    for (const Case& c : {Case{"files, first use", false, false, false},
+                          Case{"links, first use", true, false, true},
+                          Case{"files, discovery", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        nolt_fixture_reset();
+        const TempDir tree;
+        const fs::path entry = tree.path() / plugin("noltcheck");
+        const fs::path other = tree.path() / "anderes.bin";
+        if (c.links) {
+            const fs::path store = tree.makeDirectory("bibliotheken");
+            fs::copy_file(registryFixture("second"), store / "geprueft.bin");
+            fs::copy_file(hostileFixture("replacement"), store / "fremd.bin");
+            fs::create_symlink(store / "geprueft.bin", entry);
+            fs::create_symlink(store / "fremd.bin", other);
+        } else {
+            fs::copy_file(registryFixture("second"), entry);
+            fs::copy_file(hostileFixture("replacement"), other);
+        }
+        std::string reason;
+        if (!nolt::test::exchangeEntries(entry, other, reason) ||
+            !nolt::test::exchangeEntries(entry, other, reason)) {
+            GTEST_SKIP() << reason;
+        }
+
+        RecordingLogger log;
+        std::unique_ptr<TestManager> manager;
+        if (!c.atDiscovery) {
+            manager = std::make_unique<TestManager>(nullptr, tree.text());
+            ASSERT_EQ(manager->getRegistriertePlugins().size(), 1u);
+        }
+        std::atomic<bool> stop{false};
+        std::thread racer([&] {
+            std::string ignored;
+            while (!stop.load()) {
+                nolt::test::exchangeEntries(entry, other, ignored);
+            }
+        });
+        int served = 0;
+        int swapsSeen = 0;
+        for (int round = 0; round < kMaxRounds && (round < kRounds || swapsSeen < 3); ++round) {
+            log.clear();
+            if (c.atDiscovery) {
+                manager = std::make_unique<TestManager>(nullptr, tree.text());
+                for (const AbgelehnterKandidat& rejected : manager->getAbgelehnteKandidaten()) {
+                    swapsSeen += rejected.meldung.find(replaced) != std::string::npos ? 1 : 0;
+                }
+            }
+            for (NoltPlugin* const record : manager->getRegistriertePlugins()) {
+                EXPECT_EQ(record->getProductVersion(), "38, 4, 2, 0");
+                NOlTValidierungsServiceErweiterung* const check = checkExtension(record);
+                if (check == nullptr) {
+                    // No assertion that returns while the racer runs.
+                    ADD_FAILURE() << "the record has no check extension";
+                    continue;
+                }
+                nolt::noltplugin::iface::IValidierungsService* const service = check->holeService();
+                if (service != nullptr) {
+                    ++served;
+                    EXPECT_EQ(service->getBezeichnung(), "Pruefung second");
+                    check->release(service);
+                }
+            }
+            for (const std::string& line : log.texts(4)) {
+                swapsSeen += line.find(replaced) != std::string::npos ? 1 : 0;
+            }
+        }
+        stop = true;
+        racer.join();
+        manager.reset();
+        EXPECT_EQ(calls("replacement", "load") + calls("replacement", "created"), 0);
+        if (!c.atDiscovery) {
+            EXPECT_EQ(calls("replacement", "get_types") + calls("replacement", "initialize"), 0);
+        }
+        if (c.swapDuringLoad) {
+            EXPECT_GT(swapsSeen, 0) << "the racer never swapped the file while it loaded";
+        }
+        RecordProperty(std::string(c.name) + " served", served);
+    }
+}
+
+// The system loader hands out a library it has mapped already under the same path without
+// looking at the file again. When another file has been put at that path since, the check of the
+// new file (its first load) must not take the mapped library for it: the mapping, or the module's
+// headers, are compared with the checked file.
+TEST(HostileFiles, ALibraryMappedUnderTheSamePathIsNotTakenForTheCheckedFile) {
+    nolt_fixture_reset();
+    const TempDir tree;
+    const fs::path file = tree.path() / plugin("noltcheck");
+    fs::copy_file(fixtures().library("good"), file);
+    nolt::tools::SharedLib mapped(nolt::util::FileSystemPath(file.string()), true);
+    ASSERT_TRUE(mapped.isLoaded()) << mapped.getLastError();
+    renameOver(fixtures().library("other"), file);
+
+    nolt::tools::SharedLib checked(nolt::util::FileSystemPath(file.string()), false);
+    EXPECT_FALSE(checked.load());
+    EXPECT_FALSE(checked.isLoaded());
+    const std::string replacedText =
+        "Die Datei " + canonicalText(file) + " wurde waehrend des Ladens ersetzt (";
+    EXPECT_EQ(checked.getLastError().rfind(replacedText, 0), 0u) << checked.getLastError();
+    // The mapped library is still the one loaded first.
+    using Helper = const char* (*)();
+    const auto helper = reinterpret_cast<Helper>(mapped.getSymbol("nolt_fixture_helper"));
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(std::string(helper()), "good");
+}
+
+// A plugin whose own dependency lies beside it (found through its RPATH of $ORIGIN on Linux, the
+// plugin's directory on Windows) is checked, loaded and used from its real path, so the loader
+// finds the dependency there; without it the plugin is refused with the loader's reason.
+TEST(HostileFiles, APluginFindsTheLibraryItDependsOnBesideIt) {
+    // Windows: the missing case is PluginSecurityTest's; a failed load leaves the file held under
+    // Wine, so its temporary directory would stay.
+    for (const bool beside : {true, false}) {
+        if (!beside && kWindows) {
+            continue;
+        }
+        SCOPED_TRACE(beside ? "the dependency beside it" : "the dependency missing");
+        nolt_fixture_reset();
+        const TempDir tree;
+        const fs::path library =
+            fixtures().install(tree, "with_dependency", "plugins/" + plugin("noltcheck"));
+        const fs::path dependency =
+            library.parent_path() / fixtures().library("dependency").filename();
+        if (beside) {
+            fs::copy_file(fixtures().library("dependency"), dependency);
+        }
+        const RecordingLogger log;
+        const TestManager manager(nullptr, tree.text());
+        if (!beside) {
+            EXPECT_TRUE(manager.getRegistriertePlugins().empty());
+            ASSERT_EQ(log.texts(4).size(), 1u);
+            EXPECT_EQ(log.texts(4)[0].rfind(kNotLoaded, 0), 0u) << log.texts(4)[0];
+            if (!kWindows) {
+                EXPECT_NE(log.texts(4)[0].find(dependency.filename().string()), std::string::npos)
+                    << log.texts(4)[0];
+            }
+            continue;
+        }
+        EXPECT_TRUE(log.texts(4).empty()) << ::testing::PrintToString(log.texts(4));
+        ASSERT_EQ(manager.getRegistriertePlugins().size(), 1u);
+        NoltPlugin* const record = manager.getRegistriertePlugins().front();
+        record->notifyUse();
+        EXPECT_TRUE(isLibraryMapped(dependency));
+        using Helper = const char* (*)();
+        const auto helper =
+            reinterpret_cast<Helper>(record->getSharedLib()->getSymbol("nolt_fixture_call_helper"));
+        ASSERT_NE(helper, nullptr);
+        EXPECT_EQ(std::string(helper()), "with_dependency");
+        record->release();
+        EXPECT_FALSE(isLibraryMapped(dependency));
     }
 }
 

@@ -88,9 +88,15 @@ class HostilePlugins : public ::testing::Test {
 
     NOlTPluginManager& manager() const { return m_registry->getPluginManager(); }
 
-    void discover() {
+    // Lets go of the tree's plugins, and so of their files: on Windows the framework keeps a
+    // checked file open while its record lives, and a file held open cannot be replaced.
+    void withdraw() {
         static const TempDir empty;
         manager().setPluginSuchPfad(empty.text());
+    }
+
+    void discover() {
+        withdraw();
         m_log.clear();
         manager().setPluginSuchPfad(m_tree.text());
     }
@@ -244,6 +250,7 @@ TEST_F(HostilePlugins, NothingOfAHostileLibraryRemainsAndTheOtherPluginIsUnaffec
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string reason;
+        withdraw();
         std::error_code ignored;
         fs::remove_all(m_hostile, ignored);
         if (!c.install(m_hostile, reason)) {
@@ -305,6 +312,7 @@ TEST_F(HostilePlugins, FactoryThatThrowsOrMakesTheWrongKind) {
     };
     for (const Case& c : {Case{"throws", true}, Case{"foreign", false}}) {
         SCOPED_TRACE(c.variant);
+        withdraw();
         std::error_code ignored;
         fs::remove_all(m_hostile, ignored);
         fs::copy_file(registryFixture(c.variant), m_hostile);
@@ -369,6 +377,7 @@ TEST_F(HostilePlugins, FactoryExceptionsArriveAsCopiesAfterTheLibraryWent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
+        withdraw();
         std::error_code ignored;
         fs::remove_all(m_hostile, ignored);
         fs::copy_file(hostileFixture(c.variant), m_hostile);

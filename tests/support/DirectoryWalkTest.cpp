@@ -529,3 +529,64 @@ TEST(DirectoryWalk, ManyEntriesAreWalkedWithoutLeakingHandles) {
     }
     EXPECT_EQ(nolt::test::openHandleCount(), handlesBefore);
 }
+
+namespace {
+
+// The files below a directory in the order a walk must give them: each directory's entries as
+// the iterator lists them, a subdirectory's files before the entries after it.
+void listInIteratorOrder(const FileSystemPath& directory, std::vector<std::string>& files) {
+    for (DirectoryIterator it(directory); it.isValid(); it.next()) {
+        if (it.isDirectory()) {
+            listInIteratorOrder(it.getPath(), files);
+        } else {
+            files.push_back(it.getPath().getString());
+        }
+    }
+}
+
+}  // namespace
+
+// 150 levels, each with two files and a side directory beside the way down: the walk keeps only
+// the deepest directories open, opens the others again when it comes back to them and goes on
+// where it stopped, so every file comes once, in the iterator's order, and the open handles never
+// exceed the 64 searches it keeps.
+TEST(DirectoryWalk, TreeDeeperThanTheOpenSearchesKeepsItsOrderAndFewHandles) {
+    const TempDir tmp;
+    constexpr int kLevels = 150;
+    std::filesystem::path level = tmp.path();
+    for (int depth = 0; depth < kLevels; ++depth) {
+        level /= "d";
+        std::filesystem::create_directories(nolt::test::longPathForm(level / "s"));
+        for (const std::filesystem::path& file :
+             {level / "a.dll", level / "z.dll", level / "s" / "f.dll"}) {
+            std::ofstream(nolt::test::longPathForm(file)) << "x";
+        }
+    }
+    struct RemoveDeepTree {
+        std::filesystem::path top;
+        ~RemoveDeepTree() { nolt::test::removeDeepTree(top); }
+    } const removeDeepTree{tmp.path() / "d"};
+    const FileSystemPath root(tmp.text());
+    std::vector<std::string> expected;
+    listInIteratorOrder(root, expected);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(kLevels * 3));
+
+    const std::size_t before = nolt::test::openHandleCount();
+    std::size_t most = 0;
+    std::vector<std::string> visited;
+    std::string errorText;
+    const bool ok = walkDirectory(
+        root,
+        [&](const FileSystemPath& file) {
+            visited.push_back(file.getString());
+            most = std::max(most, nolt::test::openHandleCount());
+            return true;
+        },
+        false, errorText);
+    EXPECT_TRUE(ok) << errorText;
+    EXPECT_EQ(visited, expected);
+    if (before != 0) {
+        EXPECT_LE(most - before, 64U);
+    }
+    EXPECT_EQ(nolt::test::openHandleCount(), before);
+}

@@ -50,6 +50,17 @@ bool allowOthersToWrite(const std::filesystem::path& directory, std::string& rea
 // Open file descriptors (POSIX) or kernel handles (Windows) of this process; 0 if unknown.
 std::size_t openHandleCount();
 
+// Puts incoming in place of target by renaming, as a plugin file is replaced while the framework
+// holds the checked one: POSIX renames over it; on Windows, where a file held open cannot be
+// renamed over, target is first moved aside (to its name with ".alt" appended), then incoming is
+// moved in.
+void renameInPlaceOf(const std::filesystem::path& incoming, const std::filesystem::path& target);
+
+// Exchanges two entries of one directory at once (renameat2 with RENAME_EXCHANGE), as a racer
+// would; false with the reason where the platform cannot.
+bool exchangeEntries(const std::filesystem::path& first, const std::filesystem::path& second,
+                     std::string& reason);
+
 }  // namespace test
 }  // namespace nolt
 

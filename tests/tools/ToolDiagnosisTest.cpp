@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -76,6 +78,19 @@ class ToolDiagnosis : public ::testing::Test {
     }
     static fs::path sample(const std::string& stem) {
         return fs::u8path(NOLT_SAMPLE_DIR) / (stem + kSuffix);
+    }
+
+    // The build tree may lie below a directory that an unprivileged user cannot enter: such a
+    // child runs a copy of the tool, which finds copies of its two libraries beside it through
+    // LD_LIBRARY_PATH (UnprivilegedRun::searchLibrariesIn). The copy's path.
+    static fs::path copyToolInto(const fs::path& directory) {
+        const fs::path tool = directory / fs::path(NOLT_TOOL_FILE).filename();
+        fs::copy_file(NOLT_TOOL_FILE, tool);
+        fs::copy_file(fs::path(NOLT_TOOL_FILE).parent_path() / ("libnoltapi" + kSuffix),
+                      directory / ("libnoltapi" + kSuffix));
+        fs::copy_file(fs::path(NOLT_SAMPLE_DIR) / ("libnoltplugin" + kSuffix),
+                      directory / ("libnoltplugin" + kSuffix));
+        return tool;
     }
 
     ToolResult run(std::vector<std::string> arguments) const {
@@ -577,15 +592,8 @@ TEST_F(ToolDiagnosis, AnUnreadableTopDirectoryIsAFailure) {
     }
     const fs::path locked = tree.makeDirectory("locked");
     install(sample("noltcheck"), "locked/noltcheck" + kSuffix);
-    // The build tree may lie below a directory the unprivileged user cannot enter: the child runs
-    // a copy of the tool, which finds copies of its two libraries through LD_LIBRARY_PATH.
     const fs::path copies = tree.makeDirectory("tool");
-    const fs::path tool = copies / fs::path(NOLT_TOOL_FILE).filename();
-    fs::copy_file(NOLT_TOOL_FILE, tool);
-    fs::copy_file(fs::path(NOLT_TOOL_FILE).parent_path() / ("libnoltapi" + kSuffix),
-                  copies / ("libnoltapi" + kSuffix));
-    fs::copy_file(fs::path(NOLT_SAMPLE_DIR) / ("libnoltplugin" + kSuffix),
-                  copies / ("libnoltplugin" + kSuffix));
+    const fs::path tool = copyToolInto(copies);
     fs::permissions(tree.path(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
@@ -628,6 +636,76 @@ TEST_F(ToolDiagnosis, AnUnreadableTopDirectoryIsAFailure) {
     const nlohmann::json error = nlohmann::json::parse(missing.out);
     EXPECT_EQ(error["exitCode"], 2);
     EXPECT_TRUE(contains(error["error"], "is not a directory")) << missing.out;
+}
+
+// Three unreadable subdirectories beside a plugin: list names each, one line apiece with the
+// system's text and the fix, and one JSON entry apiece with path, number, texts and hint. Root
+// reads every directory, so the tool runs in a child that has given up root's privileges.
+TEST_F(ToolDiagnosis, ListNamesEveryUnreadableSubdirectoryWithTheFix) {
+    if (kWindows) {
+        GTEST_SKIP() << kLinuxOnly;
+    }
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(install(sample("noltcheck"), "noltcheck" + kSuffix), open);
+    const fs::path copies = tree.makeDirectory("tool");
+    const fs::path tool = copyToolInto(copies);
+    fs::permissions(tree.path(), open);
+    std::vector<fs::path> locked;
+    for (const char* name : {"a", "b", "c"}) {
+        locked.push_back(tree.makeDirectory(name));
+        install(sample("noltcheck"), std::string(name) + "/noltcheck" + kSuffix);
+        fs::permissions(locked.back(), fs::perms::none);
+    }
+    const fs::path top = tree.path();
+    static const std::string kBetween = "\n--- text ---\n";
+    const UnprivilegedRun child = UnprivilegedRun::of([&copies, &tool, &top] {
+        if (!UnprivilegedRun::searchLibrariesIn(copies)) {
+            return std::string("cannot point the tool at the copies of its libraries");
+        }
+        try {
+            const ToolResult json =
+                runTool(tool.string(), {"--json", "--dir", top.string(), "list"});
+            const ToolResult text = runTool(tool.string(), {"--dir", top.string(), "list"});
+            return json.out + kBetween + text.out;
+        } catch (const std::exception& e) {
+            return std::string("cannot run the tool: ") + e.what();
+        }
+    });
+    for (const fs::path& directory : locked) {
+        fs::permissions(directory, fs::perms::owner_all);
+    }
+    if (!child.supported) {
+        GTEST_SKIP() << child.failure;
+    }
+    ASSERT_TRUE(child.dropped) << child.failure;
+    ASSERT_TRUE(child.completed) << child.failure;
+    const std::size_t split = child.output.find(kBetween);
+    ASSERT_NE(split, std::string::npos) << child.output;
+    const nlohmann::json answer = nlohmann::json::parse(child.output.substr(0, split));
+    const std::string text = child.output.substr(split + kBetween.size());
+
+    const std::string denied = std::generic_category().message(EACCES);
+    const std::string fix = "make it readable by the user the host runs as";
+    ASSERT_EQ(answer["walkFailures"].size(), 3u) << answer.dump(2);
+    EXPECT_EQ(answer["walkErrors"].size(), 3u);
+    std::set<std::string> named;
+    for (const nlohmann::json& failure : answer["walkFailures"]) {
+        const std::string path = failure["path"];
+        named.insert(path);
+        EXPECT_EQ(failure["errorNumber"], EACCES);
+        EXPECT_EQ(failure["systemText"], denied);
+        EXPECT_EQ(failure["text"], "610001053, Das Verzeichnis " + path +
+                                       " konnte nicht geoeffnet werden, Systemfehlercode " +
+                                       std::to_string(EACCES));
+        EXPECT_TRUE(contains(failure["hint"], fix)) << failure.dump();
+        EXPECT_TRUE(contains(text, "Walk failure: " + path + ": " + denied + "; hint: " + fix))
+            << text;
+    }
+    EXPECT_EQ(named,
+              (std::set<std::string>{locked[0].string(), locked[1].string(), locked[2].string()}));
+    ASSERT_EQ(answer["candidates"].size(), 1u) << answer.dump(2);
+    EXPECT_EQ(answer["candidates"][0]["outcome"], "loaded");
 }
 
 TEST_F(ToolDiagnosis, VersionLogLevelsAndHelp) {

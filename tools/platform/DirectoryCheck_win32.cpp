@@ -24,6 +24,8 @@ bool isDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool isAccessDenied(const std::uint32_t errorNumber) { return errorNumber == ERROR_ACCESS_DENIED; }
+
 }  // namespace platform
 }  // namespace host
 }  // namespace nolt

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace nolt {
@@ -15,143 +17,207 @@ constexpr DWORD kDirectoryAttribute = 0x10;      // FILE_ATTRIBUTE_DIRECTORY
 constexpr DWORD kReparsePointAttribute = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
 constexpr DWORD kNoMoreFiles = 18;               // ERROR_NO_MORE_FILES
 
+}  // namespace
+
 // The search asks for the basic record (no short 8.3 name, which the system would otherwise look
 // up for every entry) and for large fetches (fewer round trips to the file system).
-class Win32DirectorySearch final : public DirectorySearch {
-  public:
-    ~Win32DirectorySearch() override { close(); }
+struct DirectorySearch::State {
+    explicit State(Kind& kind_) : kind(kind_) {}
 
-    Step first(const FileSystemPath& directory) override {
-        close();
-        // The long-path UTF-16 form of the directory joined with "*"; kept without the "*" for
-        // the searches below it.
-        const std::vector<char16_t> pattern = (directory / "*").toUtf16();
-        m_directory.assign(pattern.begin(), pattern.end());
-        while (!m_directory.empty() && m_directory.back() == L'\0') {
-            m_directory.pop_back();
-        }
-        if (!m_directory.empty() && m_directory.back() == L'*') {
-            m_directory.pop_back();
-        }
-        return open();
+    bool isSelfOrParent() const {
+        return std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0;
     }
 
-    Step firstBelow(const DirectorySearch& parent) override {
-        close();
-        const auto& above = static_cast<const Win32DirectorySearch&>(parent);
-        m_directory.assign(above.m_directory);
-        if (!m_directory.empty() && m_directory.back() != L'\\') {
-            m_directory += L'\\';
-        }
-        m_directory += above.m_data.cFileName;
-        m_directory += L'\\';
-        return open();
-    }
-
-    Step next() override {
-        if (m_handle == INVALID_HANDLE_VALUE) {
-            return Step::end;
-        }
-        for (;;) {
-            m_nameReady = false;
-            if (!FindNextFileW(m_handle, &m_data)) {
-                const DWORD error = GetLastError();
-                m_data = WIN32_FIND_DATAW{};
-                setKind(Kind::file);
-                if (error == kNoMoreFiles) {
-                    return Step::end;
-                }
-                m_error = error;
-                return Step::failed;
-            }
-            if (!isSelfOrParent()) {
-                return entered();
-            }
-        }
-    }
-
-    void close() override {
-        if (m_handle != INVALID_HANDLE_VALUE) {
-            FindClose(m_handle);
-            m_handle = INVALID_HANDLE_VALUE;
-        }
-        m_nameReady = false;
-        setKind(Kind::file);
-    }
-
-    bool isOpen() const override { return m_handle != INVALID_HANDLE_VALUE; }
-
-    // Converted once per entry. A name in ASCII has the same form in every file-API code page.
-    std::string_view name() const override {
-        if (!m_nameReady) {
-            const wchar_t* const wide = m_data.cFileName;
-            const std::size_t length = std::wcslen(wide);
-            bool ascii = true;
-            for (std::size_t i = 0; i < length && ascii; ++i) {
-                ascii = wide[i] < 0x80;
-            }
-            if (ascii) {
-                m_name.assign(wide, wide + length);
-            } else {
-                const std::u16string text(wide, wide + length);
-                m_name = FileSystemPath::fromUtf16(text.c_str());
-            }
-            m_nameReady = true;
-        }
-        return m_name;
-    }
-
-    bool isSelfOrParent() const override {
-        return std::wcscmp(m_data.cFileName, L".") == 0 ||
-               std::wcscmp(m_data.cFileName, L"..") == 0;
-    }
-
-    std::uint32_t errorNumber() const override { return m_error; }
-
-  private:
     // Junctions and directory symbolic links both carry the directory and reparse-point
     // attributes.
     Step entered() {
-        const DWORD attributes = m_data.dwFileAttributes;
+        const DWORD attributes = data.dwFileAttributes;
         if ((attributes & kDirectoryAttribute) == 0) {
-            setKind(Kind::file);
+            kind = Kind::file;
         } else {
-            setKind((attributes & kReparsePointAttribute) != 0 ? Kind::directoryLink
-                                                               : Kind::directory);
+            kind =
+                (attributes & kReparsePointAttribute) != 0 ? Kind::directoryLink : Kind::directory;
         }
         return Step::entry;
     }
 
     Step open() {
-        m_data = WIN32_FIND_DATAW{};
-        m_nameReady = false;
-        m_directory += L'*';
-        const HANDLE handle =
-            FindFirstFileExW(m_directory.c_str(), FindExInfoBasic, &m_data, FindExSearchNameMatch,
+        data = WIN32_FIND_DATAW{};
+        nameReady = false;
+        directory += L'*';
+        const HANDLE opened =
+            FindFirstFileExW(directory.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        m_directory.pop_back();
-        if (handle == INVALID_HANDLE_VALUE) {
-            m_error = GetLastError();
+        directory.pop_back();
+        if (opened == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
             return Step::failed;
         }
-        m_handle = handle;
+        handle = opened;
+        delivered = 1;
         return entered();
     }
 
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    void close() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            FindClose(handle);
+            handle = INVALID_HANDLE_VALUE;
+        }
+        nameReady = false;
+        kind = Kind::file;
+    }
+
+    Kind& kind;
+    HANDLE handle = INVALID_HANDLE_VALUE;
     // The directory in the long-path UTF-16 form, ending with a backslash.
-    std::wstring m_directory;
-    WIN32_FIND_DATAW m_data{};
-    mutable std::string m_name;
-    mutable bool m_nameReady = false;
-    std::uint32_t m_error = 0;
+    std::wstring directory;
+    // The records the search has given since it was opened, "." and ".." among them: where it
+    // stands, for resume().
+    std::int64_t delivered = 0;
+    WIN32_FIND_DATAW data{};
+    // The current entry's 8-bit name, converted when it is first asked for.
+    mutable std::string name;
+    mutable bool nameReady = false;
+    std::uint32_t error = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<DirectorySearch> DirectorySearch::create() {
-    return std::make_unique<Win32DirectorySearch>();
+DirectorySearch::State& DirectorySearch::state() {
+    return *std::launder(reinterpret_cast<State*>(m_storage));
 }
+
+const DirectorySearch::State& DirectorySearch::state() const {
+    return *std::launder(reinterpret_cast<const State*>(m_storage));
+}
+
+DirectorySearch::DirectorySearch() {
+    static_assert(sizeof(State) <= kStateSize && alignof(State) <= alignof(std::max_align_t),
+                  "the search's state does not fit its storage");
+    new (m_storage) State(m_kind);
+}
+
+DirectorySearch::~DirectorySearch() {
+    close();
+    state().~State();
+}
+
+DirectorySearch::Step DirectorySearch::first(const FileSystemPath& directory) {
+    close();
+    State& s = state();
+    // The long-path UTF-16 form of the directory joined with "*"; kept without the "*" for the
+    // searches below it.
+    const std::vector<char16_t> pattern = (directory / "*").toUtf16();
+    s.directory.assign(pattern.begin(), pattern.end());
+    while (!s.directory.empty() && s.directory.back() == L'\0') {
+        s.directory.pop_back();
+    }
+    if (!s.directory.empty() && s.directory.back() == L'*') {
+        s.directory.pop_back();
+    }
+    return s.open();
+}
+
+DirectorySearch::Step DirectorySearch::firstBelow(const DirectorySearch& parent) {
+    close();
+    State& s = state();
+    const State& above = parent.state();
+    s.directory.assign(above.directory);
+    if (!s.directory.empty() && s.directory.back() != L'\\') {
+        s.directory += L'\\';
+    }
+    s.directory += above.data.cFileName;
+    s.directory += L'\\';
+    return s.open();
+}
+
+DirectorySearch::Step DirectorySearch::next() {
+    State& s = state();
+    if (s.handle == INVALID_HANDLE_VALUE) {
+        return Step::end;
+    }
+    for (;;) {
+        s.nameReady = false;
+        if (!FindNextFileW(s.handle, &s.data)) {
+            const DWORD error = GetLastError();
+            s.data = WIN32_FIND_DATAW{};
+            m_kind = Kind::file;
+            if (error == kNoMoreFiles) {
+                return Step::end;
+            }
+            s.error = error;
+            return Step::failed;
+        }
+        ++s.delivered;
+        if (!s.isSelfOrParent()) {
+            return s.entered();
+        }
+    }
+}
+
+void DirectorySearch::close() { state().close(); }
+
+bool DirectorySearch::isOpen() const { return state().handle != INVALID_HANDLE_VALUE; }
+
+DirectorySearch::Resumption DirectorySearch::suspend() {
+    Resumption where;
+    where.position = state().delivered;
+    close();
+    return where;
+}
+
+bool DirectorySearch::resume(const Resumption& where, const DirectorySearch& child) {
+    close();
+    State& s = state();
+    // The child's directory without its own name: "...\parent\child\" gives "...\parent\".
+    s.directory.assign(child.state().directory);
+    if (!s.directory.empty()) {
+        s.directory.pop_back();
+    }
+    s.directory.erase(s.directory.find_last_of(L'\\') + 1);
+    if (s.open() == Step::failed) {
+        return false;
+    }
+    while (s.delivered < where.position) {
+        if (!FindNextFileW(s.handle, &s.data)) {
+            const DWORD error = GetLastError();
+            if (error == kNoMoreFiles) {
+                break;
+            }
+            s.error = error;
+            close();
+            return false;
+        }
+        ++s.delivered;
+    }
+    s.data = WIN32_FIND_DATAW{};
+    s.nameReady = false;
+    m_kind = Kind::file;
+    return true;
+}
+
+// Converted once per entry. A name in ASCII has the same form in every file-API code page.
+std::string_view DirectorySearch::name() const {
+    const State& s = state();
+    if (!s.nameReady) {
+        const wchar_t* const wide = s.data.cFileName;
+        const std::size_t length = std::wcslen(wide);
+        bool ascii = true;
+        for (std::size_t i = 0; i < length && ascii; ++i) {
+            ascii = wide[i] < 0x80;
+        }
+        if (ascii) {
+            s.name.assign(wide, wide + length);
+        } else {
+            const std::u16string text(wide, wide + length);
+            s.name = FileSystemPath::fromUtf16(text.c_str());
+        }
+        s.nameReady = true;
+    }
+    return s.name;
+}
+
+bool DirectorySearch::isSelfOrParent() const { return state().isSelfOrParent(); }
+
+std::uint32_t DirectorySearch::errorNumber() const { return state().error; }
 
 }  // namespace platform
 }  // namespace util

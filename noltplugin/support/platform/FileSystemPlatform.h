@@ -8,12 +8,19 @@
 #include <string>
 #include <vector>
 
+#include <noltapi/noltapi_export.h>
+
 namespace nolt {
 namespace util {
 namespace platform {
 
 // GetLastError() on Windows, errno on POSIX, of the calling thread.
 std::uint32_t lastErrorNumber();
+
+// The system's own text for an error number of lastErrorNumber()'s kind ("Permission denied"),
+// without a line end; empty for 0 or a number the system has no text for. Exported for the
+// framework's directory walk, which reports it with each failure.
+NOLTAPI_EXPORT std::string systemErrorText(std::uint32_t errorNumber);
 
 bool currentDirectory(std::string& result);
 

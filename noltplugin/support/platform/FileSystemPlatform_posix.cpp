@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <system_error>
 
 #include <noltplugin/support/PathAlgebra.h>
 
@@ -45,6 +46,11 @@ std::string absoluteName(const std::string& name) {
 }  // namespace
 
 std::uint32_t lastErrorNumber() { return static_cast<std::uint32_t>(errno); }
+
+std::string systemErrorText(const std::uint32_t errorNumber) {
+    return errorNumber == 0 ? std::string()
+                            : std::generic_category().message(static_cast<int>(errorNumber));
+}
 
 bool currentDirectory(std::string& result) {
     std::vector<char> buffer(PATH_MAX);

@@ -35,6 +35,25 @@ std::string fileNameOfModule(HMODULE module) {
 
 std::uint32_t lastErrorNumber() { return GetLastError(); }
 
+std::string systemErrorText(const std::uint32_t errorNumber) {
+    if (errorNumber == 0) {
+        return std::string();
+    }
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, errorNumber, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+    std::string text;
+    if (length != 0 && buffer != nullptr) {
+        text.assign(buffer, length);
+    }
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 bool currentDirectory(std::string& result) {
     DWORD size = GetCurrentDirectoryA(0, nullptr);
     while (size != 0) {

@@ -1,6 +1,8 @@
 #include "testkit/FileSystemTestTools.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +79,19 @@ std::size_t openHandleCount() {
     }
     closedir(dir);
     return count;
+}
+
+void renameInPlaceOf(const std::filesystem::path& incoming, const std::filesystem::path& target) {
+    std::filesystem::rename(incoming, target);
+}
+
+bool exchangeEntries(const std::filesystem::path& first, const std::filesystem::path& second,
+                     std::string& reason) {
+    if (renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) {
+        return true;
+    }
+    reason = std::string("renameat2 RENAME_EXCHANGE: ") + std::strerror(errno);
+    return false;
 }
 
 }  // namespace test

@@ -265,5 +265,20 @@ std::size_t openHandleCount() {
     return count;
 }
 
+void renameInPlaceOf(const std::filesystem::path& incoming, const std::filesystem::path& target) {
+    std::filesystem::path aside = target;
+    aside += ".alt";
+    std::error_code ignored;
+    std::filesystem::remove(aside, ignored);
+    std::filesystem::rename(target, aside);
+    std::filesystem::rename(incoming, target);
+}
+
+bool exchangeEntries(const std::filesystem::path&, const std::filesystem::path&,
+                     std::string& reason) {
+    reason = "Windows cannot exchange two directory entries at once";
+    return false;
+}
+
 }  // namespace test
 }  // namespace nolt
