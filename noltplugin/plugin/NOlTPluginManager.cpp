@@ -18,6 +18,7 @@
 #include <noltplugin/plugin/PluginLoaderException.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/FunctionRef.h>
 #include <noltplugin/support/LogLine.h>
 #include <noltplugin/support/TraceScope.h>
 #include <noltplugin/support/platform/LibrarySuffix.h>
@@ -570,6 +571,13 @@ bool NOlTPluginManager::ladePlugin(const nolt::util::FileSystemPath& kanonischer
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePlugin");
     const std::string& pfad = kanonischerPfad.getString();
     nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Lese Bibliothek: ", pfad);
+    std::unique_ptr<NoltPlugin> record = ladeKandidat(kanonischerPfad);
+    return record != nullptr && haengeAnUndMelde(std::move(record), pfad);
+}
+
+std::unique_ptr<NoltPlugin> NOlTPluginManager::ladeKandidat(
+    const nolt::util::FileSystemPath& kanonischerPfad) {
+    const std::string& pfad = kanonischerPfad.getString();
     std::unique_ptr<nolt::tools::SharedLib> lib;
     try {
         testPruefeSpeichermangel(TestLadeschritt::handleErzeugen);
@@ -585,25 +593,6 @@ bool NOlTPluginManager::ladePlugin(const nolt::util::FileSystemPath& kanonischer
     }
 
     std::unique_ptr<NoltPlugin> record;
-    NoltPlugin* angehaengt = nullptr;
-    std::size_t erreicht = 0;
-    // After a failure no trace of the record may stay: out of the list, forgotten by every
-    // observer that heard of it (the failing one included), destroyed.
-    const auto aufraeumen = [&]() noexcept {
-        if (angehaengt == nullptr) {
-            record.reset();
-            return;
-        }
-        const auto found = std::find_if(
-            registriertePlugins.begin(), registriertePlugins.end(),
-            [&](const std::unique_ptr<NoltPlugin>& p) { return p.get() == angehaengt; });
-        if (found != registriertePlugins.end()) {
-            record = std::move(*found);
-            registriertePlugins.erase(found);
-        }
-        nimmZurueck(angehaengt, erreicht);
-        record.reset();
-    };
     try {
         testPruefeSpeichermangel(TestLadeschritt::vorDemLoader);
         {
@@ -614,17 +603,55 @@ bool NOlTPluginManager::ladePlugin(const nolt::util::FileSystemPath& kanonischer
             constexpr char kKeineVersion[] = "Die Bibliothek meldet keine Pluginversion";
             nolt::util::logLine(NOLT_LOG_FEHLER, kNichtGeladen, kKeineVersion);
             merkeAbgelehnt(pfad, NOLT_ABLEHNUNG_KEINE_PLUGINVERSION, kNichtGeladen, kKeineVersion);
-            return false;
+            return nullptr;
         }
         testPruefeSpeichermangel(TestLadeschritt::nachDemLoader);
-        NoltPlugin* const plugin = record.get();
+        return record;
+    } catch (...) {
+        lehneAb(pfad, false, [&record]() noexcept { record.reset(); });
+        return nullptr;
+    }
+}
+
+bool NOlTPluginManager::haengeAnUndMelde(std::unique_ptr<NoltPlugin> record,
+                                         const std::string& pfad) {
+    NoltPlugin* const plugin = record.get();
+    bool angehaengt = false;
+    std::size_t erreicht = 0;
+    try {
         registriertePlugins.push_back(std::move(record));
-        angehaengt = plugin;
+        angehaengt = true;
         testPruefeSpeichermangel(TestLadeschritt::nachDemAnhaengen);
         benachrichtigeErzeugt(plugin, erreicht);
         testPruefeSpeichermangel(TestLadeschritt::nachDerBenachrichtigung);
         nolt::util::logLine(NOLT_LOG_INFO, "NOlTPluginManager: Plugin erfolgreich geladen");
         return true;
+    } catch (...) {
+        // No trace of the record may stay: out of the list, forgotten by every observer that
+        // heard of it (the failing one included), destroyed.
+        lehneAb(pfad, angehaengt, [&]() noexcept {
+            if (!angehaengt) {
+                record.reset();
+                return;
+            }
+            const auto found = std::find_if(
+                registriertePlugins.begin(), registriertePlugins.end(),
+                [plugin](const std::unique_ptr<NoltPlugin>& p) { return p.get() == plugin; });
+            std::unique_ptr<NoltPlugin> zurueck;
+            if (found != registriertePlugins.end()) {
+                zurueck = std::move(*found);
+                registriertePlugins.erase(found);
+            }
+            nimmZurueck(plugin, erreicht);
+        });
+        return false;
+    }
+}
+
+void NOlTPluginManager::lehneAb(const std::string& pfad, const bool angehaengt,
+                                const nolt::util::FunctionRef<void()> aufraeumen) {
+    try {
+        throw;
     } catch (const std::bad_alloc&) {
         constexpr char kSpeichermangel[] =
             "NOlTPluginManager: Fehler beim Laden des Plugins. Zu wenig Arbeitsspeicher.";
@@ -636,15 +663,12 @@ bool NOlTPluginManager::ladePlugin(const nolt::util::FileSystemPath& kanonischer
         const char* const text = e.what() != nullptr ? e.what() : "";
         nolt::util::logLineNoexcept(NOLT_LOG_FEHLER, kNichtGeladen, text);
         // Once the record is in the list, only an observer can have failed.
-        const nolt_ablehnung_t art =
-            angehaengt != nullptr ? NOLT_ABLEHNUNG_OBSERVER : ablehnungsArt(e);
+        const nolt_ablehnung_t art = angehaengt ? NOLT_ABLEHNUNG_OBSERVER : ablehnungsArt(e);
         aufraeumen();
         merkeAbgelehnt(pfad, art, kNichtGeladen, text, &e);
-        return false;
     } catch (...) {
         aufraeumen();
-        merkeAbgelehnt(pfad,
-                       angehaengt != nullptr ? NOLT_ABLEHNUNG_OBSERVER : NOLT_ABLEHNUNG_SONSTIGE,
+        merkeAbgelehnt(pfad, angehaengt ? NOLT_ABLEHNUNG_OBSERVER : NOLT_ABLEHNUNG_SONSTIGE,
                        nullptr, nullptr);
         throw;
     }

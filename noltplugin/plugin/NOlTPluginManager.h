@@ -36,6 +36,7 @@
 #include <noltplugin/plugin/NoltPlugin.h>
 #include <noltplugin/plugin/Suchfehler.h>
 #include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/FunctionRef.h>
 
 class Ersetzungsschranke;
 class NoltErweiterungsManager;
@@ -168,6 +169,18 @@ class NOLTPLUGIN_EXPORT NOlTPluginManager {
     // that implement IPluginRuecknahme hear pluginZurueckgenommen, the others pluginZerstoert.
     void nimmZurueck(NoltPlugin* plugin, std::size_t anzahl) noexcept;
     void testPruefeSpeichermangel(TestLadeschritt schritt);
+    // Loads and checks the candidate: its record, or null after its rejection was logged and
+    // recorded. Lack of memory and failures of no standard type pass on, recorded.
+    std::unique_ptr<NoltPlugin> ladeKandidat(const nolt::util::FileSystemPath& kanonischerPfad);
+    // Appends the record and tells the observers; when that fails, takes it back from the list
+    // and from the observers that heard of it, destroys it and records the rejection (false, or
+    // the failure passes on as in ladeKandidat()).
+    bool haengeAnUndMelde(std::unique_ptr<NoltPlugin> record, const std::string& pfad);
+    // For the failure being handled: logs it, runs aufraeumen, records the rejection of pfad
+    // (angehaengt: the record was in the list, so an observer failed) and rethrows lack of memory
+    // and failures of no standard type.
+    void lehneAb(const std::string& pfad, bool angehaengt,
+                 nolt::util::FunctionRef<void()> aufraeumen);
     // Records a candidate that was not loaded, with kopf and text joined as the line that was
     // logged (no text: none was), and the hints on it (fehler: the exception that rejected it,
     // if any). Never throws: an entry that cannot be made for lack of memory is left out, hints
