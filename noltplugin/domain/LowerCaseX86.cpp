@@ -42,13 +42,12 @@ struct SseBlocks {
     }
 };
 
-// The constants of the marks, 32 bytes each (an SSE2 block takes the first 16): the case bit,
+// The constants of the blocks, 32 bytes each (an SSE2 block takes the first 16): the case bit,
 // 0x80 - 'a' and -128 + 26.
 struct alignas(32) MarkConstants {
     unsigned char caseBit[32];
     unsigned char minusA[32];
     unsigned char letters[32];
-    unsigned char minusCapitalA[32];
 };
 
 constexpr MarkConstants makeMarkConstants() {
@@ -57,39 +56,83 @@ constexpr MarkConstants makeMarkConstants() {
         constants.caseBit[i] = 0x20;
         constants.minusA[i] = static_cast<unsigned char>(0x80 - 'a');
         constants.letters[i] = static_cast<unsigned char>(-128 + 26);
-        constants.minusCapitalA[i] = static_cast<unsigned char>(0x80 - 'A');
     }
     return constants;
 }
 
 constexpr MarkConstants kMarkConstants = makeMarkConstants();
 
-// The bytes of two blocks that are not both ASCII or differ when lowered, one bit each. Two
-// ASCII bytes are equal when lowered if they are equal, or if they differ in the case bit alone
-// and are letters.
-[[gnu::always_inline]] inline __m128i sseMarkBlock(const __m128i x, const __m128i y) {
+[[gnu::always_inline]] inline __m128i sseConstant(const unsigned char* const bytes) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// The high bit of each byte where both blocks are ASCII and equal when lowered: equal, or
+// differing in the case bit alone where the first is a letter (then so is the second). Whether
+// the texts are the same is all a block tells; where they are not, the bytes give the order.
+[[gnu::always_inline]] inline __m128i sseSame(const __m128i x, const __m128i y) {
     // The compiler would build each constant in a register, two or three instructions each; with
     // the table's address hidden from it, one load each.
     const MarkConstants* constants = &kMarkConstants;
     asm("" : "+r"(constants));
-    const __m128i caseBit = _mm_load_si128(reinterpret_cast<const __m128i*>(constants->caseBit));
-    const __m128i difference = _mm_xor_si128(x, y);
-    const __m128i letter = _mm_cmpgt_epi8(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(constants->letters)),
-        _mm_add_epi8(_mm_or_si128(x, caseBit),
-                     _mm_load_si128(reinterpret_cast<const __m128i*>(constants->minusA))));
-    const __m128i same = _mm_or_si128(_mm_cmpeq_epi8(difference, _mm_setzero_si128()),
-                                      _mm_and_si128(_mm_cmpeq_epi8(difference, caseBit), letter));
-    // The high bit of each marked byte: not the same, or not ASCII in one of them.
-    return _mm_or_si128(_mm_xor_si128(same, _mm_cmpeq_epi8(same, same)), _mm_or_si128(x, y));
+    const __m128i caseBit = sseConstant(constants->caseBit);
+    // x | 0x20 moved up by 0x80 - 'a' is, read as signed, below -102 exactly when x is a letter.
+    const __m128i letter =
+        _mm_cmpgt_epi8(sseConstant(constants->letters),
+                       _mm_add_epi8(_mm_or_si128(x, caseBit), sseConstant(constants->minusA)));
+    const __m128i unlike = _mm_andnot_si128(_mm_and_si128(letter, caseBit), _mm_xor_si128(x, y));
+    return _mm_andnot_si128(_mm_or_si128(x, y), _mm_cmpeq_epi8(unlike, _mm_setzero_si128()));
 }
 
-[[gnu::always_inline]] inline unsigned sseMarks(const __m128i x, const __m128i y) {
-    return static_cast<unsigned>(_mm_movemask_epi8(sseMarkBlock(x, y)));
+// Each ASCII letter lowered, every other byte as it is: the case bit set on the letters.
+[[gnu::always_inline]] inline __m128i sseLowered(const __m128i x) {
+    const MarkConstants* constants = &kMarkConstants;
+    asm("" : "+r"(constants));
+    const __m128i caseBit = sseConstant(constants->caseBit);
+    const __m128i letter =
+        _mm_cmpgt_epi8(sseConstant(constants->letters),
+                       _mm_add_epi8(_mm_or_si128(x, caseBit), sseConstant(constants->minusA)));
+    return _mm_or_si128(x, _mm_and_si128(letter, caseBit));
 }
+
+[[gnu::always_inline]] inline unsigned sseMask(const __m128i block) {
+    return static_cast<unsigned>(_mm_movemask_epi8(block));
+}
+
+constexpr unsigned kSseAll = 0xFFFFu;
 
 [[gnu::always_inline]] inline __m128i sseLoad(const unsigned char* const bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// The 16-byte blocks of both texts at the offsets, which rise and leave no gap before the first
+// byte of each: true when the texts are the same throughout them, with one question for all;
+// else index is their first byte that is not.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool sseSameBlocks(const unsigned char* const pa,
+                                                 const unsigned char* const pb,
+                                                 const std::size_t (&offsets)[N],
+                                                 std::size_t& index) {
+    __m128i same[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        same[k] = sseSame(sseLoad(pa + offsets[k]), sseLoad(pb + offsets[k]));
+    }
+    __m128i all = same[0];
+    for (std::size_t k = 1; k < N; ++k) {
+        all = _mm_and_si128(all, same[k]);
+    }
+    if (__builtin_expect(sseMask(all) == kSseAll, 1)) {
+        return true;
+    }
+    for (std::size_t k = 0; k + 1 < N; ++k) {
+        const unsigned marked = sseMask(same[k]) ^ kSseAll;
+        if (marked != 0) {
+            index = offsets[k] + static_cast<std::size_t>(nolt::util::bits::countrZero(marked));
+            return false;
+        }
+    }
+    index = offsets[N - 1] +
+            static_cast<std::size_t>(nolt::util::bits::countrZero(sseMask(same[N - 1]) ^ kSseAll));
+    return false;
 }
 
 // A text of four to fifteen bytes: its first and last eight (or four) bytes, which may overlap,
@@ -108,12 +151,39 @@ constexpr MarkConstants kMarkConstants = makeMarkConstants();
     return _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last));
 }
 
+// Texts of four to fifteen bytes in common: the place of marked bit of their halves.
+[[gnu::always_inline]] inline std::size_t halvesIndex(const unsigned bit,
+                                                      const std::size_t common) {
+    const std::size_t half = common >= 8 ? 8 : 4;
+    return bit < half ? bit : common - 2 * half + bit;
+}
+
+// Bits set where the halves of two texts of four to fifteen bytes are not the same.
+// Texts of four to fifteen bytes in common, read as their halves: their order where the halves
+// tell it, from the registers; else through the lowered characters from the first byte that is
+// not ASCII.
+[[gnu::always_inline]] inline int compareHalves(const std::string& a, const std::string& b,
+                                                const std::size_t common) {
+    const __m128i x = halves(reinterpret_cast<const unsigned char*>(a.data()), common);
+    const __m128i y = halves(reinterpret_cast<const unsigned char*>(b.data()), common);
+    const unsigned marked = sseMask(sseSame(x, y)) ^ kSseAll;
+    if (__builtin_expect(marked == 0, 1)) {
+        return (a.size() > b.size()) - (a.size() < b.size());
+    }
+    const auto bit = static_cast<unsigned>(nolt::util::bits::countrZero(marked));
+    if (((sseMask(_mm_or_si128(x, y)) >> bit) & 1u) == 0) {
+        const unsigned greater = sseMask(_mm_cmpgt_epi8(sseLowered(x), sseLowered(y)));
+        return static_cast<int>(((greater >> bit) & 1u) * 2) - 1;
+    }
+    return compareLowerFrom(a, b, halvesIndex(bit, common));
+}
+
 [[gnu::always_inline]] inline int sizeOrder(const std::string& a, const std::string& b) {
     return (a.size() > b.size()) - (a.size() < b.size());
 }
 
-// The order of the texts at their first marked byte: from the bytes when both are ASCII (they
-// differ when lowered), else through the lowered characters from there.
+// The order of the texts at their first byte that is not the same: from the bytes when both are
+// ASCII (they differ when lowered), else through the lowered characters from there.
 [[gnu::always_inline]] inline int orderAt(const std::string& a, const std::string& b,
                                           const std::size_t index) {
     const auto x = static_cast<unsigned char>(a[index]);
@@ -122,13 +192,6 @@ constexpr MarkConstants kMarkConstants = makeMarkConstants();
         return lowerAscii(x) < lowerAscii(y) ? -1 : 1;
     }
     return compareLowerFrom(a, b, index);
-}
-
-// Texts of four to fifteen bytes in common: the place of marked bit of their halves.
-[[gnu::always_inline]] inline std::size_t halvesIndex(const unsigned bit,
-                                                      const std::size_t common) {
-    const std::size_t half = common >= 8 ? 8 : 4;
-    return bit < half ? bit : common - 2 * half + bit;
 }
 
 // Texts of fewer than four bytes in common, byte by byte; out of line, so that the others need
@@ -145,32 +208,34 @@ constexpr MarkConstants kMarkConstants = makeMarkConstants();
     return sizeOrder(a, b);
 }
 
-// More than 32 bytes in common: two blocks per step, then one or two blocks, the last one
-// overlapping the ones before.
+// More than 32 bytes in common: four blocks per step with one question for all, then the last
+// four or two, overlapping those before.
 [[gnu::noinline]] int compareSse2Long(const std::string& a, const std::string& b,
                                       const std::size_t common) {
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    std::size_t index = 0;
     std::size_t i = 0;
-    for (; common - i > 32; i += 32) {
-        const unsigned m = sseMarks(sseLoad(pa + i), sseLoad(pb + i)) |
-                           (sseMarks(sseLoad(pa + i + 16), sseLoad(pb + i + 16)) << 16);
-        if (m != 0) {
-            return orderAt(a, b, i + static_cast<std::size_t>(nolt::util::bits::countrZero(m)));
+    for (; common - i > 64; i += 64) {
+        const std::size_t offsets[4] = {i, i + 16, i + 32, i + 48};
+        if (!sseSameBlocks(pa, pb, offsets, index)) {
+            return orderAt(a, b, index);
         }
     }
-    if (common - i > 16) {
-        const unsigned m = sseMarks(sseLoad(pa + i), sseLoad(pb + i));
-        if (m != 0) {
-            return orderAt(a, b, i + static_cast<std::size_t>(nolt::util::bits::countrZero(m)));
+    // 1 to 64 bytes are left (33 to 64 when nothing went before): the last 64 or the last 32.
+    if (common - i > 32 || i == 0) {
+        const std::size_t front = i == 0 ? 0 : common - 64;
+        const std::size_t offsets[4] = {front, front + 16, common - 32, common - 16};
+        if (sseSameBlocks(pa, pb, offsets, index)) {
+            return sizeOrder(a, b);
         }
+        return orderAt(a, b, index);
     }
-    const std::size_t last = common - 16;
-    const unsigned m = sseMarks(sseLoad(pa + last), sseLoad(pb + last));
-    if (m != 0) {
-        return orderAt(a, b, last + static_cast<std::size_t>(nolt::util::bits::countrZero(m)));
+    const std::size_t offsets[2] = {common - 32, common - 16};
+    if (sseSameBlocks(pa, pb, offsets, index)) {
+        return sizeOrder(a, b);
     }
-    return sizeOrder(a, b);
+    return orderAt(a, b, index);
 }
 
 }  // namespace
@@ -179,30 +244,22 @@ int compareSse2(const std::string& a, const std::string& b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
-    unsigned m = 0;
-    std::size_t index = 0;
     if (common >= 16) {
         if (common > 32) {
             return compareSse2Long(a, b, common);
         }
         // The first and the last 16 bytes, which may overlap.
-        m = sseMarks(sseLoad(pa), sseLoad(pb)) |
-            (sseMarks(sseLoad(pa + common - 16), sseLoad(pb + common - 16)) << 16);
-        if (m == 0) {
+        const std::size_t offsets[2] = {0, common - 16};
+        std::size_t index = 0;
+        if (sseSameBlocks(pa, pb, offsets, index)) {
             return sizeOrder(a, b);
         }
-        const auto bit = static_cast<std::size_t>(nolt::util::bits::countrZero(m));
-        index = bit < 16 ? bit : common - 32 + bit;
-    } else if (common >= 4) {
-        m = sseMarks(halves(pa, common), halves(pb, common));
-        if (m == 0) {
-            return sizeOrder(a, b);
-        }
-        index = halvesIndex(static_cast<unsigned>(nolt::util::bits::countrZero(m)), common);
-    } else {
-        return compareBytes(a, b, common);
+        return orderAt(a, b, index);
     }
-    return orderAt(a, b, index);
+    if (common >= 4) {
+        return compareHalves(a, b, common);
+    }
+    return compareBytes(a, b, common);
 }
 
 std::size_t lowerSse2(const unsigned char* const in, const std::size_t size,
@@ -214,43 +271,37 @@ std::size_t lowerSse2(const unsigned char* const in, const std::size_t size,
 #if defined(__x86_64__) && defined(__GLIBC__)
 namespace {
 
-// Where the processor has AVX2: 32 bytes at a time, two blocks per step and one question for both,
-// the last block overlapping the ones before; texts of 16 to 32 bytes as their first and last 16
-// bytes in one register; shorter ones as the SSE2 form reads them. A block marks each byte where
-// the texts are not both ASCII or differ when lowered.
+// Where the processor has AVX2: the same blocks 32 bytes wide, four per step with one question
+// for all, the last ones overlapping those before; texts of 16 to 32 bytes as their first and
+// last 16 bytes in one register; shorter ones as the SSE2 form reads them.
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline __m256i avx2Constant(
     const unsigned char* const bytes) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline __m256i avx2Marks(const __m256i x,
-                                                                         const __m256i y) {
-    // The compiler would build each constant in a register, two or three instructions each; with
-    // the table's address hidden from it, one load each.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline __m256i avx2Same(const __m256i x,
+                                                                        const __m256i y) {
     const MarkConstants* constants = &kMarkConstants;
     asm("" : "+r"(constants));
     const __m256i caseBit = avx2Constant(constants->caseBit);
-    const __m256i difference = _mm256_xor_si256(x, y);
     const __m256i letter = _mm256_cmpgt_epi8(
         avx2Constant(constants->letters),
         _mm256_add_epi8(_mm256_or_si256(x, caseBit), avx2Constant(constants->minusA)));
-    const __m256i same =
-        _mm256_or_si256(_mm256_cmpeq_epi8(difference, _mm256_setzero_si256()),
-                        _mm256_and_si256(_mm256_cmpeq_epi8(difference, caseBit), letter));
-    // The high bit of each marked byte: not the same, or not ASCII in one of them.
-    return _mm256_or_si256(_mm256_xor_si256(same, _mm256_cmpeq_epi8(same, same)),
-                           _mm256_or_si256(x, y));
+    const __m256i unlike =
+        _mm256_andnot_si256(_mm256_and_si256(letter, caseBit), _mm256_xor_si256(x, y));
+    return _mm256_andnot_si256(_mm256_or_si256(x, y),
+                               _mm256_cmpeq_epi8(unlike, _mm256_setzero_si256()));
 }
 
-// Each ASCII letter lowered; every other byte as it is. A byte moved up by 0x80 - 'A' is, read as
-// signed, below -102 exactly when it was 'A' to 'Z'.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline __m256i avx2Lower(const __m256i x) {
+// Each ASCII letter lowered, every other byte as it is.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline __m256i avx2Lowered(const __m256i x) {
     const MarkConstants* constants = &kMarkConstants;
     asm("" : "+r"(constants));
-    const __m256i upper =
-        _mm256_cmpgt_epi8(avx2Constant(constants->letters),
-                          _mm256_add_epi8(x, avx2Constant(constants->minusCapitalA)));
-    return _mm256_or_si256(x, _mm256_and_si256(upper, avx2Constant(constants->caseBit)));
+    const __m256i caseBit = avx2Constant(constants->caseBit);
+    const __m256i letter = _mm256_cmpgt_epi8(
+        avx2Constant(constants->letters),
+        _mm256_add_epi8(_mm256_or_si256(x, caseBit), avx2Constant(constants->minusA)));
+    return _mm256_or_si256(x, _mm256_and_si256(letter, caseBit));
 }
 
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline __m256i avx2Load(
@@ -258,8 +309,8 @@ namespace {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline unsigned avx2Mask(const __m256i marks) {
-    return static_cast<unsigned>(_mm256_movemask_epi8(marks));
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline unsigned avx2Mask(const __m256i block) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(block));
 }
 
 // Before code without AVX takes over: the upper halves of the vector registers cleared, which
@@ -276,78 +327,69 @@ namespace {
     return compareLowerFrom(a, b, index);
 }
 
-// Two blocks lowered: whether they are the same throughout, else the order of the texts at the
-// first byte that differs or is not ASCII, that byte being at index (its lane is bit).
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline int avx2Verdict(
-    const std::string& a, const std::string& b, const __m256i x, const __m256i y,
-    const std::size_t base, bool& same) {
-    const __m256i lx = avx2Lower(x);
-    const __m256i ly = avx2Lower(y);
-    const unsigned nonAscii = avx2Mask(_mm256_or_si256(lx, ly));
-    const unsigned marked = ~avx2Mask(_mm256_cmpeq_epi8(lx, ly)) | nonAscii;
-    const unsigned notBelow = avx2Mask(_mm256_cmpeq_epi8(_mm256_max_epu8(lx, ly), lx));
-    same = marked == 0;
-    if (same) {
-        return 0;
+// As sseSameBlocks, with blocks of 32 bytes.
+template <std::size_t N>
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool avx2SameBlocks(
+    const unsigned char* const pa, const unsigned char* const pb, const std::size_t (&offsets)[N],
+    std::size_t& index) {
+    __m256i same[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        same[k] = avx2Same(avx2Load(pa + offsets[k]), avx2Load(pb + offsets[k]));
     }
-    const unsigned bit = _tzcnt_u32(marked);
-    if (((nonAscii >> bit) & 1u) == 0) {
-        return static_cast<int>(((notBelow >> bit) & 1u) * 2) - 1;
+    __m256i all = same[0];
+    for (std::size_t k = 1; k < N; ++k) {
+        all = _mm256_and_si256(all, same[k]);
     }
-    _mm256_zeroupper();
-    return compareLowerFrom(a, b, base + bit);
+    if (__builtin_expect(avx2Mask(all) == ~0u, 1)) {
+        return true;
+    }
+    for (std::size_t k = 0; k + 1 < N; ++k) {
+        const unsigned marked = ~avx2Mask(same[k]);
+        if (marked != 0) {
+            index = offsets[k] + _tzcnt_u32(marked);
+            return false;
+        }
+    }
+    index = offsets[N - 1] + _tzcnt_u32(~avx2Mask(same[N - 1]));
+    return false;
 }
 
-// The order of the texts at the first marked byte of the blocks at the offsets, in order: the
-// block is read again and lowered there.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline int avx2Locate(
-    const std::string& a, const std::string& b, const __m256i* const marks,
-    const std::size_t* const offsets, const std::size_t count) {
-    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
-    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
-    std::size_t k = 0;
-    while (k + 1 < count && avx2Mask(marks[k]) == 0) {
-        ++k;
-    }
-    bool same = false;
-    return avx2Verdict(a, b, avx2Load(pa + offsets[k]), avx2Load(pb + offsets[k]), offsets[k],
-                       same);
-}
-
-// More than 32 bytes in common: two blocks at a time with one question for both, the last two
-// overlapping the ones before.
+// More than 32 bytes in common: up to 64 the first and the last 32; beyond, four blocks per step
+// with one question for all, then the last four or two, overlapping those before.
 [[gnu::target("avx2,bmi"), gnu::noinline]] int compareAvx2Long(const std::string& a,
                                                                const std::string& b,
                                                                const std::size_t common) {
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
-    const __m256i highBits = _mm256_set1_epi8(-128);
+    std::size_t index = 0;
     if (common <= 64) {
         const std::size_t offsets[2] = {0, common - 32};
-        const __m256i marks[2] = {avx2Marks(avx2Load(pa), avx2Load(pb)),
-                                  avx2Marks(avx2Load(pa + offsets[1]), avx2Load(pb + offsets[1]))};
-        if (_mm256_testz_si256(_mm256_or_si256(marks[0], marks[1]), highBits)) {
+        if (avx2SameBlocks(pa, pb, offsets, index)) {
             return sizeOrder(a, b);
         }
-        return avx2Locate(a, b, marks, offsets, 2);
+        return avx2OrderAt(a, b, index);
     }
     std::size_t i = 0;
-    for (; common - i > 64; i += 64) {
-        const std::size_t offsets[2] = {i, i + 32};
-        const __m256i marks[2] = {avx2Marks(avx2Load(pa + i), avx2Load(pb + i)),
-                                  avx2Marks(avx2Load(pa + i + 32), avx2Load(pb + i + 32))};
-        if (!_mm256_testz_si256(_mm256_or_si256(marks[0], marks[1]), highBits)) {
-            return avx2Locate(a, b, marks, offsets, 2);
+    for (; common - i > 128; i += 128) {
+        const std::size_t offsets[4] = {i, i + 32, i + 64, i + 96};
+        if (!avx2SameBlocks(pa, pb, offsets, index)) {
+            return avx2OrderAt(a, b, index);
         }
     }
-    // 1 to 64 bytes are left: the last 64, which overlap those compared already.
+    // 1 to 128 bytes are left (65 to 128 when nothing went before): two blocks from where the
+    // steps ended when more than 64 are left, then the last two.
+    if (common - i > 64) {
+        const std::size_t offsets[4] = {i, i + 32, common - 64, common - 32};
+        if (avx2SameBlocks(pa, pb, offsets, index)) {
+            return sizeOrder(a, b);
+        }
+        return avx2OrderAt(a, b, index);
+    }
     const std::size_t offsets[2] = {common - 64, common - 32};
-    const __m256i marks[2] = {avx2Marks(avx2Load(pa + offsets[0]), avx2Load(pb + offsets[0])),
-                              avx2Marks(avx2Load(pa + offsets[1]), avx2Load(pb + offsets[1]))};
-    if (_mm256_testz_si256(_mm256_or_si256(marks[0], marks[1]), highBits)) {
+    if (avx2SameBlocks(pa, pb, offsets, index)) {
         return sizeOrder(a, b);
     }
-    return avx2Locate(a, b, marks, offsets, 2);
+    return avx2OrderAt(a, b, index);
 }
 
 }  // namespace
@@ -365,28 +407,21 @@ namespace {
                                               reinterpret_cast<const __m128i*>(pa));
         const __m256i y = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pb + common - 16),
                                               reinterpret_cast<const __m128i*>(pb));
-        // Lowered, so that the order at the first difference comes from the same registers.
-        const __m256i lx = avx2Lower(x);
-        const __m256i ly = avx2Lower(y);
-        const unsigned nonAscii = avx2Mask(_mm256_or_si256(lx, ly));
-        const unsigned marked = ~avx2Mask(_mm256_cmpeq_epi8(lx, ly)) | nonAscii;
-        const unsigned notBelow = avx2Mask(_mm256_cmpeq_epi8(_mm256_max_epu8(lx, ly), lx));
-        if (marked == 0) {
+        const unsigned marked = ~avx2Mask(avx2Same(x, y));
+        if (__builtin_expect(marked == 0, 1)) {
             return sizeOrder(a, b);
         }
+        // The order from the registers at hand, unless a byte there is not ASCII.
         const unsigned bit = _tzcnt_u32(marked);
-        if (((nonAscii >> bit) & 1u) == 0) {
-            return static_cast<int>(((notBelow >> bit) & 1u) * 2) - 1;
+        if (((avx2Mask(_mm256_or_si256(x, y)) >> bit) & 1u) == 0) {
+            const unsigned greater = avx2Mask(_mm256_cmpgt_epi8(avx2Lowered(x), avx2Lowered(y)));
+            return static_cast<int>(((greater >> bit) & 1u) * 2) - 1;
         }
         _mm256_zeroupper();
         return compareLowerFrom(a, b, bit < 16 ? bit : common - 32 + bit);
     }
     if (common >= 4) {
-        const unsigned m = sseMarks(halves(pa, common), halves(pb, common));
-        if (m == 0) {
-            return sizeOrder(a, b);
-        }
-        return orderAt(a, b, halvesIndex(_tzcnt_u32(m), common));
+        return compareHalves(a, b, common);
     }
     return compareBytes(a, b, common);
 }

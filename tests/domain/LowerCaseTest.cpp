@@ -369,33 +369,47 @@ TEST(LowerCaseProperties, LongTextsCompareAsLowerCaseThenCompare) {
     }
 }
 
-// Every length up to beyond two blocks of the widest form and every place of the first
-// difference, so that each start and end of a block of 4, 8, 16 or 32 bytes is among them: a byte
-// that sorts before or after the letter there, a byte outside ASCII, and the end of the shorter
-// text, the other text in upper case.
-TEST(LowerCaseProperties, EveryLengthAndPlaceOfTheFirstDifference) {
+// A text of size bytes against its upper-case copy, and against it with the first difference at
+// every place: a byte that sorts before or after the letter there, a byte outside ASCII, and the
+// end of the shorter text.
+void checkEveryPlaceOfTheFirstDifference(const std::size_t size) {
     const std::vector<std::string> changes = {"@", "{", "\xC3\x84", "\xFF"};
+    std::string a;
+    for (std::size_t i = 0; i < size; ++i) {
+        a += static_cast<char>('a' + i % 26);
+    }
+    std::string upper = a;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    ASSERT_EQ(compareInEveryForm(a, upper), 0) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+        std::vector<std::string> others = {upper.substr(0, at)};
+        for (const std::string& change : changes) {
+            others.push_back(upper.substr(0, at) + change + upper.substr(at + 1));
+        }
+        for (const std::string& b : others) {
+            ASSERT_EQ(compareInEveryForm(a, b), referenceCompare(a, b))
+                << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+            ASSERT_EQ(compareInEveryForm(b, a), referenceCompare(b, a));
+        }
+    }
+}
+
+// Every length up to beyond two blocks of the widest form and every place of the first
+// difference, so that each start and end of a block of 4, 8, 16 or 32 bytes is among them.
+TEST(LowerCaseProperties, EveryLengthAndPlaceOfTheFirstDifference) {
     for (std::size_t size = 0; size <= 70; ++size) {
-        std::string a;
-        for (std::size_t i = 0; i < size; ++i) {
-            a += static_cast<char>('a' + i % 26);
-        }
-        std::string upper = a;
-        for (char& c : upper) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        ASSERT_EQ(compareInEveryForm(a, upper), 0) << size;
-        for (std::size_t at = 0; at < size; ++at) {
-            std::vector<std::string> others = {upper.substr(0, at)};
-            for (const std::string& change : changes) {
-                others.push_back(upper.substr(0, at) + change + upper.substr(at + 1));
-            }
-            for (const std::string& b : others) {
-                ASSERT_EQ(compareInEveryForm(a, b), referenceCompare(a, b))
-                    << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
-                ASSERT_EQ(compareInEveryForm(b, a), referenceCompare(b, a));
-            }
-        }
+        checkEveryPlaceOfTheFirstDifference(size);
+    }
+}
+
+// Long texts are read several blocks per step, the last ones overlapping the step before: the
+// lengths around the ends of the steps of 64 and 128 bytes and of two and three of them.
+TEST(LowerCaseProperties, EveryPlaceOfTheFirstDifferenceAroundTheStepsOfLongTexts) {
+    for (const std::size_t size :
+         {95u, 96u, 97u, 127u, 128u, 129u, 160u, 161u, 192u, 193u, 255u, 256u, 257u, 289u, 385u}) {
+        checkEveryPlaceOfTheFirstDifference(size);
     }
 }
 
