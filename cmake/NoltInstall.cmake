@@ -25,6 +25,14 @@ install(TARGETS noltplugin EXPORT noltpluginTargets
     LIBRARY DESTINATION ${NOLT_INSTALL_PLUGIN_DIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${NOLT_INSTALL_PLUGIN_DIR})
+# The scanner process stands beside the framework library, which finds it there; on Windows its
+# imports are found there too.
+if(NOT WIN32)
+    nolt_install_rpath(scanner_rpath ${NOLT_INSTALL_PLUGIN_DIR} ${NOLT_INSTALL_PLUGIN_DIR}
+                       ${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(nolt-plugin-scanner PROPERTIES INSTALL_RPATH "${scanner_rpath}")
+endif()
+install(TARGETS nolt-plugin-scanner RUNTIME DESTINATION ${NOLT_INSTALL_PLUGIN_DIR})
 
 # Public headers keep their paths below include/; the platform halves are private.
 foreach(library noltapi noltplugin)

@@ -13,6 +13,7 @@
 #include <noltplugin/plugin/IPluginRuecknahme.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
 #include <noltplugin/plugin/PluginLoaderException.h>
+#include <noltplugin/scanner/KandidatenPruefung.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/LogLine.h>
@@ -378,11 +379,25 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
                         "NOlTPluginManager: Suche Plugins im Verzeichnis: ", verzeichnis);
     const std::vector<std::string> kandidaten =
         sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
+    // A candidate whose check in the scanner process crashed, exited or hung is not loaded here;
+    // every other one is checked in-process as without the scanner.
+    KandidatenPruefung pruefung(kandidaten);
     bool ok = true;
-    for (const std::string& kandidat : kandidaten) {
-        if (!ladePlugin(kandidat)) {
+    for (std::size_t i = 0; i < kandidaten.size(); ++i) {
+        const std::size_t vorher = abgelehnteKandidaten.size();
+        AbgelehnterKandidat abgebrochen;
+        bool geladen = false;
+        if (pruefung.istAbgebrochen(i, abgebrochen)) {
+            abgelehnteKandidaten.push_back(std::move(abgebrochen));
+        } else {
+            geladen = ladePlugin(kandidaten[i]);
+        }
+        if (!geladen) {
             ok = false;
         }
+        pruefung.melde(
+            i, geladen,
+            abgelehnteKandidaten.size() > vorher ? &abgelehnteKandidaten.back() : nullptr);
     }
     return ok;
 }

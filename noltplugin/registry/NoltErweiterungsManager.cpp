@@ -93,6 +93,26 @@ class NoltErweiterungsManager::Prozesszustand {
         return erzeugt;
     }
 
+    // Marks the state as being built by this thread while pruefung runs, without an instance.
+    bool alsBau(const std::function<void()>& pruefung) {
+        {
+            const std::lock_guard<std::mutex> sperre(zustandsSperre);
+            if (imBau || instanz.load(std::memory_order_relaxed) != nullptr) {
+                return false;
+            }
+            imBau = true;
+            erbauer = std::this_thread::get_id();
+        }
+        try {
+            pruefung();
+        } catch (...) {
+            beende(nullptr);
+            throw;
+        }
+        beende(nullptr);
+        return true;
+    }
+
     void hinzufuegen(INotificationObject* objekt) {
         abhaengige.push_back(Abhaengiger{objekt, false});
     }
@@ -288,6 +308,10 @@ NoltErweiterungsManager* NoltErweiterungsManager::getInstanz(const std::string& 
         registry->getPluginManager().setPluginSuchPfad(suchPfad);
     }
     return registry;
+}
+
+bool NoltErweiterungsManager::alsRegistrybau(const std::function<void()>& pruefung) {
+    return Prozesszustand::get().alsBau(pruefung);
 }
 
 NOlTPluginManager& NoltErweiterungsManager::getPluginManager() { return *pluginManager; }

@@ -15,6 +15,7 @@
 #define NOLTPLUGIN_REGISTRY_NOLTERWEITERUNGSMANAGER_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -108,6 +109,12 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     class Protokoll;
     friend class Prozesszustand;
     friend class NoltErweiterungsManagerTestZugang;
+    friend class PruefArbeiter;
+
+    // For the scanner's worker: runs pruefung on the calling thread as if that thread were
+    // building the registry, so that plugin code asking for it meanwhile gets null as in a real
+    // build. False, without running it, when the registry exists or is being built.
+    static bool alsRegistrybau(const std::function<void()>& pruefung);
 
     // A processing-information key's parts, for lookups that copy nothing; its type is 7.
     struct VerarbeitungsSicht {

@@ -1,0 +1,171 @@
+#include <noltplugin/scanner/PruefurteilSpeicher.h>
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include <noltplugin/scanner/PruefKanal.h>
+#include <noltplugin/support/platform/AtomicFile.h>
+
+namespace {
+
+// A cache file larger than this is not read: a file of 10,000 long paths stays far below.
+constexpr std::size_t kGroessteDatei = 64u << 20;
+
+std::int64_t jetzt() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+PruefurteilSpeicher& PruefurteilSpeicher::prozessweit() {
+    static PruefurteilSpeicher speicher;
+    return speicher;
+}
+
+bool PruefurteilSpeicher::leseDatei(const std::string& datei,
+                                    std::vector<PruefurteilListe::Eintrag>& liste,
+                                    std::string& problem) {
+    liste.clear();
+    if (datei.empty()) {
+        return true;
+    }
+    std::string text;
+    std::string fehler;
+    switch (nolt::util::platform::readWholeFile(datei, kGroessteDatei, text, fehler)) {
+        case nolt::util::platform::FileRead::missing:
+        case nolt::util::platform::FileRead::forbidden:
+            // Missing is the first start; another user's cache costs only memory, as one that
+            // cannot be written does.
+            return true;
+        case nolt::util::platform::FileRead::failed:
+            problem = "nicht lesbar: " + fehler;
+            return false;
+        case nolt::util::platform::FileRead::ok:
+            break;
+    }
+    if (!PruefurteilListe::lies(text, PruefKanal::frameworkVersion(), PruefKanal::wortbreite(),
+                                liste, fehler)) {
+        problem = fehler;
+        return false;
+    }
+    return true;
+}
+
+void PruefurteilSpeicher::uebernehme(std::vector<PruefurteilListe::Eintrag>& liste) {
+    for (PruefurteilListe::Eintrag& eintrag : liste) {
+        const auto vorhanden = m_urteile.find(eintrag.pfad);
+        if (vorhanden == m_urteile.end() || vorhanden->second.zeit < eintrag.zeit) {
+            std::string pfad = eintrag.pfad;
+            m_urteile[std::move(pfad)] = std::move(eintrag);
+        }
+    }
+}
+
+bool PruefurteilSpeicher::lade(const std::string& datei, std::string& problem) {
+    std::vector<PruefurteilListe::Eintrag> liste;
+    const bool ok = leseDatei(datei, liste, problem);
+    const std::lock_guard<std::mutex> sperre(m_sperre);
+    uebernehme(liste);
+    return ok;
+}
+
+std::optional<Pruefurteil> PruefurteilSpeicher::finde(
+    const std::string& pfad, const nolt::util::platform::FileStamp& stamp) const {
+    const std::lock_guard<std::mutex> sperre(m_sperre);
+    const auto gefunden = m_urteile.find(pfad);
+    if (gefunden == m_urteile.end() || gefunden->second.datei != stamp) {
+        return std::nullopt;
+    }
+    return gefunden->second.urteil;
+}
+
+void PruefurteilSpeicher::merke(const std::string& pfad,
+                                const nolt::util::platform::FileStamp& stamp,
+                                const Pruefurteil& urteil) {
+    PruefurteilListe::Eintrag eintrag;
+    eintrag.pfad = pfad;
+    eintrag.datei = stamp;
+    eintrag.zeit = jetzt();
+    eintrag.urteil = urteil;
+    const std::lock_guard<std::mutex> sperre(m_sperre);
+    const auto vorhanden = m_urteile.find(pfad);
+    if (vorhanden != m_urteile.end() && vorhanden->second.zeit >= eintrag.zeit) {
+        // Newer than what this process or another host wrote in the same second.
+        eintrag.zeit = vorhanden->second.zeit + 1;
+    }
+    m_urteile[pfad] = std::move(eintrag);
+}
+
+bool PruefurteilSpeicher::schreibe(const std::string& datei, std::string& problem) {
+    if (datei.empty()) {
+        return false;
+    }
+    std::vector<PruefurteilListe::Eintrag> liste;
+    std::string ignoriert;
+    // What another host wrote meanwhile is kept; an unusable file is replaced.
+    leseDatei(datei, liste, ignoriert);
+    std::vector<PruefurteilListe::Eintrag> alle;
+    {
+        const std::lock_guard<std::mutex> sperre(m_sperre);
+        uebernehme(liste);
+        for (const auto& [pfad, eintrag] : m_urteile) {
+            nolt::util::platform::FileStamp stamp;
+            if (nolt::util::platform::fileStamp(pfad, stamp)) {
+                alle.push_back(eintrag);
+            }
+        }
+    }
+    PruefurteilListe::begrenze(alle);
+    return nolt::util::platform::replaceWholeFile(
+        datei,
+        PruefurteilListe::schreibe(PruefKanal::frameworkVersion(), PruefKanal::wortbreite(), alle),
+        problem);
+}
+
+bool PruefurteilSpeicher::vergiss(const std::string& datei, const std::string& pfad) {
+    std::vector<PruefurteilListe::Eintrag> liste;
+    std::string problem;
+    const bool lesbar = leseDatei(datei, liste, problem);
+    bool vergessen = false;
+    {
+        const std::lock_guard<std::mutex> sperre(m_sperre);
+        vergessen = m_urteile.erase(pfad) > 0;
+    }
+    std::vector<PruefurteilListe::Eintrag> rest;
+    for (PruefurteilListe::Eintrag& eintrag : liste) {
+        if (eintrag.pfad == pfad) {
+            vergessen = true;
+        } else {
+            rest.push_back(std::move(eintrag));
+        }
+    }
+    if (!datei.empty() && lesbar && rest.size() != liste.size()) {
+        std::string fehler;
+        nolt::util::platform::replaceWholeFile(
+            datei,
+            PruefurteilListe::schreibe(PruefKanal::frameworkVersion(), PruefKanal::wortbreite(),
+                                       rest),
+            fehler);
+    }
+    return vergessen;
+}
+
+std::size_t PruefurteilSpeicher::vergissAlle(const std::string& datei) {
+    std::vector<PruefurteilListe::Eintrag> liste;
+    std::string problem;
+    leseDatei(datei, liste, problem);
+    std::size_t anzahl = 0;
+    {
+        const std::lock_guard<std::mutex> sperre(m_sperre);
+        uebernehme(liste);
+        anzahl = m_urteile.size();
+        m_urteile.clear();
+    }
+    if (!datei.empty()) {
+        nolt::util::platform::removeFile(datei);
+    }
+    return anzahl;
+}
