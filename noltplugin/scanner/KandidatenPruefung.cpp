@@ -127,6 +127,7 @@ KandidatenPruefung::KandidatenPruefung(const std::vector<std::string>& kandidate
         if (m_einstellungen.merken) {
             std::string problem;
             if (!speicher.lade(m_einstellungen.urteilsdatei, problem)) {
+                m_neuAnlegen = true;
                 nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG,
                                             "NOlTPluginManager: Gespeicherte Pruefergebnisse in ",
                                             m_einstellungen.urteilsdatei, " nicht verwendbar (",
@@ -143,9 +144,13 @@ KandidatenPruefung::KandidatenPruefung(const std::vector<std::string>& kandidate
             k.datei = stamp;
             if (m_einstellungen.merken) {
                 const std::optional<Pruefurteil> bekannt = speicher.finde(k.pfad, stamp);
-                // A hang judged with a shorter limit than this one is checked again.
-                if (bekannt && !(bekannt->art == Pruefurteil::Art::haengt &&
-                                 bekannt->code < m_einstellungen.zeitlimit.count())) {
+                // A hang judged with a shorter limit than this one is checked again, and so is
+                // a passed check when the services are to be used too.
+                const bool nochmal =
+                    bekannt && ((bekannt->art == Pruefurteil::Art::haengt &&
+                                 bekannt->code < m_einstellungen.zeitlimit.count()) ||
+                                (!bekannt->abgebrochen() && m_einstellungen.dienste));
+                if (bekannt && !nochmal) {
                     k.stand = Stand::erinnert;
                     k.urteil = *bekannt;
                     continue;
@@ -196,7 +201,7 @@ KandidatenPruefung::~KandidatenPruefung() {
             geprueft += k.stand == Stand::geprueft ? 1 : 0;
             erinnert += k.stand == Stand::erinnert ? 1 : 0;
         }
-        if (geprueft > 0 && m_einstellungen.merken) {
+        if ((geprueft > 0 || m_neuAnlegen) && m_einstellungen.merken) {
             std::string problem;
             if (!speicher.schreibe(m_einstellungen.urteilsdatei, problem)) {
                 nolt::util::logLineNoexcept(
@@ -204,6 +209,21 @@ KandidatenPruefung::~KandidatenPruefung() {
                     m_einstellungen.urteilsdatei, " nicht geschrieben: ", problem);
             }
         }
+        std::vector<NoltPruefprozess::Bericht> berichte;
+        for (const Kandidat& k : m_kandidaten) {
+            NoltPruefprozess::Bericht bericht;
+            bericht.pfad = k.pfad;
+            bericht.stand = k.stand == Stand::geprueft ? NoltPruefprozess::Bericht::Stand::geprueft
+                            : k.stand == Stand::erinnert
+                                ? NoltPruefprozess::Bericht::Stand::erinnert
+                                : NoltPruefprozess::Bericht::Stand::ungeprueft;
+            if (bericht.stand != NoltPruefprozess::Bericht::Stand::ungeprueft) {
+                bericht.urteil = k.urteil;
+            }
+            bericht.dienste = k.dienste;
+            berichte.push_back(std::move(bericht));
+        }
+        PruefEinstellungen::merkeBerichte(std::move(berichte));
         if (m_gestartet > 0 || erinnert > 0) {
             nolt::util::logLineNoexcept(NOLT_LOG_TRACE,
                                         "NOlTPluginManager: Pruefprozess: ", geprueft,
@@ -362,6 +382,7 @@ void KandidatenPruefung::zeile(Lauf& lauf, const std::string& text) {
                 lauf.stelle < lauf.kandidaten.size()) {
                 lauf.begonnen = true;
                 lauf.stufe.clear();
+                m_kandidaten[lauf.kandidaten[lauf.stelle]].dienste.clear();
                 lauf.bytes = 0;
                 lauf.kind->deadline = frist;
             }
@@ -369,6 +390,11 @@ void KandidatenPruefung::zeile(Lauf& lauf, const std::string& text) {
         case PruefKanal::Art::stufe:
             if (lauf.begonnen && meldung->index == lauf.stelle) {
                 lauf.stufe = meldung->stufe;
+            }
+            return;
+        case PruefKanal::Art::dienst:
+            if (lauf.begonnen && meldung->index == lauf.stelle) {
+                m_kandidaten[lauf.kandidaten[lauf.stelle]].dienste.push_back(meldung->dienst);
             }
             return;
         case PruefKanal::Art::urteil:
@@ -451,11 +477,21 @@ void KandidatenPruefung::stoppe(Lauf& lauf) {
 
 bool KandidatenPruefung::istAbgebrochen(const std::size_t index, AbgelehnterKandidat& eintrag) {
     Kandidat& k = m_kandidaten.at(index);
+    const auto offen = [this]() {
+        return std::any_of(m_kandidaten.begin(), m_kandidaten.end(),
+                           [](const Kandidat& andere) { return andere.stand == Stand::offen; });
+    };
     try {
-        while (k.stand == Stand::offen) {
+        // Every verdict comes before the first candidate is loaded here: no scanner holds a
+        // candidate's file meanwhile (Windows keeps a loaded library from being replaced).
+        while (offen()) {
             if (m_laeufe.empty()) {
-                // No scanner is left to judge it.
-                k.stand = Stand::ungeprueft;
+                // No scanner is left to judge them.
+                for (Kandidat& andere : m_kandidaten) {
+                    if (andere.stand == Stand::offen) {
+                        andere.stand = Stand::ungeprueft;
+                    }
+                }
                 break;
             }
             treibe();

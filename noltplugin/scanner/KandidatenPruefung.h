@@ -6,13 +6,14 @@
 // level-3 line at its place in walk order and listed as rejected (crashed, exited, hung); every
 // other candidate goes through the in-process check as without the scanner.
 //
-// The scanners run while the host loads the candidates already judged. One scanner checks its
-// candidates in order; when it crashes, exits or overruns the time limit on one (or floods the
-// report channel), a new scanner goes on with the next, and that candidate is checked once more
-// alone in a fresh one: only an abnormal end that repeats there counts. A scanner that ends before
-// its greeting, or cannot be started at all, is no verdict on a plugin: one level-3 line, and the
-// candidates it did not judge are checked in-process only. Everything runs on the calling thread;
-// no thread is started. New verdicts are written to the cache when the object goes.
+// Several scanners may run at once, each checking its candidates in order; all verdicts are in
+// before the first candidate is loaded in the host, so that no scanner holds a candidate's file
+// meanwhile. When a scanner crashes, exits or overruns the time limit on a candidate (or floods
+// the report channel), a new scanner goes on with the next, and that candidate is checked once
+// more alone in a fresh one: only an abnormal end that repeats there counts. A scanner that ends
+// before its greeting, or cannot be started at all, is no verdict on a plugin: one level-3 line,
+// and the candidates it did not judge are checked in-process only. Everything runs on the calling
+// thread; no thread is started. New verdicts are written to the cache when the object goes.
 #ifndef NOLTPLUGIN_SCANNER_KANDIDATENPRUEFUNG_H
 #define NOLTPLUGIN_SCANNER_KANDIDATENPRUEFUNG_H
 
@@ -64,6 +65,7 @@ class KandidatenPruefung {
         Pruefurteil urteil;
         // Its first check ended abnormally in a scanner with others; the one alone decides.
         bool wiederholt = false;
+        std::vector<NoltPruefprozess::Dienstnutzung> dienste;
     };
     // One scanner process and the candidates it checks, in order.
     struct Lauf {
@@ -99,8 +101,11 @@ class KandidatenPruefung {
     std::vector<Kandidat> m_kandidaten;
     std::vector<std::unique_ptr<Lauf>> m_laeufe;
     bool m_nichtVerfuegbar = false;
+    // The cache file could not be used: it is written anew also when nothing new was judged.
+    bool m_neuAnlegen = false;
     std::size_t m_gestartet = 0;
-    // Driving time only: while the host loads plugins, no scanner's time runs out.
+    // When the scanners were last driven: time the host spends elsewhere does not count against
+    // a scanner's limit.
     std::chrono::steady_clock::time_point m_zuletzt;
 };
 

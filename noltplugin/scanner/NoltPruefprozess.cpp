@@ -31,6 +31,16 @@ Vorgaben& vorgaben() {
 
 std::atomic<bool> imPruefprozessFlag{false};
 
+struct LetzteBerichte {
+    std::mutex sperre;
+    std::vector<NoltPruefprozess::Bericht> berichte;
+};
+
+LetzteBerichte& letzteBerichte() {
+    static LetzteBerichte werte;
+    return werte;
+}
+
 std::string kleingeschrieben(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') {
@@ -152,6 +162,18 @@ PruefEinstellungen PruefEinstellungen::jetzt() {
 }
 
 void PruefEinstellungen::imPruefprozess() { imPruefprozessFlag.store(true); }
+
+void PruefEinstellungen::merkeBerichte(std::vector<NoltPruefprozess::Bericht> berichte) {
+    LetzteBerichte& letzte = letzteBerichte();
+    const std::lock_guard<std::mutex> sperre(letzte.sperre);
+    letzte.berichte = std::move(berichte);
+}
+
+std::vector<NoltPruefprozess::Bericht> NoltPruefprozess::getLetzteBerichte() {
+    LetzteBerichte& letzte = letzteBerichte();
+    const std::lock_guard<std::mutex> sperre(letzte.sperre);
+    return letzte.berichte;
+}
 
 void NoltPruefprozess::setzeAktiv(const bool aktiv) {
     Vorgaben& v = vorgaben();

@@ -20,9 +20,12 @@
 #define NOLTPLUGIN_SCANNER_NOLTPRUEFPROZESS_H
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <noltplugin/noltplugin_export.h>
+#include <noltplugin/scanner/Pruefurteil.h>
 
 class NOLTPLUGIN_EXPORT NoltPruefprozess {
   public:
@@ -69,6 +72,35 @@ class NOLTPLUGIN_EXPORT NoltPruefprozess {
     static bool vergiss(const std::string& pfad);
     // Forgets every verdict and removes the cache file; the number of verdicts forgotten.
     static std::size_t vergissAlle();
+
+    // One service of a plugin that the scanner used (setzeDiensteBenutzen(true)).
+    struct Dienstnutzung {
+        // The extension's type (tag_erweiterung_typ).
+        std::int32_t typ = 0;
+        std::string fabrik;
+        // The factory made an object, which was given back.
+        bool objekt = false;
+        // The text of the exception the use failed with; empty when it did not fail.
+        std::string fehler;
+    };
+    // What the scanner did with one candidate of the last discovery in this process.
+    struct Bericht {
+        enum class Stand {
+            // Checked by a scanner in that discovery.
+            geprueft,
+            // Its verdict was remembered from an earlier check.
+            erinnert,
+            // Not checked by a scanner: it was off or could not start, or the file was missing.
+            ungeprueft
+        };
+        std::string pfad;
+        Stand stand = Stand::ungeprueft;
+        Pruefurteil urteil;
+        // The services used, in the order of the plugin's extensions.
+        std::vector<Dienstnutzung> dienste;
+    };
+    // The candidates of the last discovery that used the scanner settings, in walk order.
+    static std::vector<Bericht> getLetzteBerichte();
 
     // The main function of the nolt-plugin-scanner program; hosts do not call it.
     static int starteAlsPruefprozess(int argc, char** argv);

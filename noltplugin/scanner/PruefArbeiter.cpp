@@ -45,6 +45,13 @@ class Berichterstatter : public nolt::tools::logging::Logger {
         meldung.stufe = stufe;
         m_kanal.send(PruefKanal::schreibe(m_marke, meldung));
     }
+    void dienst(const NoltPruefprozess::Dienstnutzung& nutzung) {
+        PruefKanal::Meldung meldung;
+        meldung.art = PruefKanal::Art::dienst;
+        meldung.index = m_index;
+        meldung.dienst = nutzung;
+        m_kanal.send(PruefKanal::schreibe(m_marke, meldung));
+    }
     void urteil(const bool geladen) {
         PruefKanal::Meldung meldung;
         meldung.art = PruefKanal::Art::urteil;
@@ -82,16 +89,25 @@ void benutzeDienste(NoltPlugin& plugin, Berichterstatter& bericht) {
         if (dienst == nullptr) {
             continue;
         }
-        bericht.stufe("dienst " + std::to_string(static_cast<int>(dienst->getTyp())) + " " +
-                      dienst->getServiceFactoryName());
+        NoltPruefprozess::Dienstnutzung nutzung;
+        nutzung.typ = static_cast<std::int32_t>(dienst->getTyp());
+        nutzung.fabrik = dienst->getServiceFactoryName();
+        bericht.stufe("dienst " + std::to_string(nutzung.typ) + " " + nutzung.fabrik);
         try {
             nolt::noltplugin::iface::IService* const objekt = dienst->holeService();
+            nutzung.objekt = objekt != nullptr;
             if (objekt != nullptr) {
                 dienst->release(objekt);
             }
+        } catch (const std::exception& fehler) {
+            nutzung.objekt = false;
+            nutzung.fehler = fehler.what() != nullptr ? fehler.what() : "";
         } catch (...) {
-            // A failing service is the in-process check's to report, not a crash.
+            nutzung.objekt = false;
+            nutzung.fehler = "Ausnahme ohne Standardtyp";
         }
+        // A failing service is reported, not taken for a crash.
+        bericht.dienst(nutzung);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <noltplugin/scanner/NoltPruefprozess.h>
+
 struct PruefEinstellungen {
     bool aktiv = true;
     std::string programm;
@@ -24,6 +26,8 @@ struct PruefEinstellungen {
     static PruefEinstellungen jetzt();
     // Called by the scanner's worker: no discovery in this process uses a scanner.
     static void imPruefprozess();
+    // What NoltPruefprozess::getLetzteBerichte() answers from now on.
+    static void merkeBerichte(std::vector<NoltPruefprozess::Bericht> berichte);
 };
 
 #endif

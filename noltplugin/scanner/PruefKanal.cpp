@@ -178,6 +178,13 @@ std::string PruefKanal::schreibe(const std::string_view marke, const Meldung& me
         case Art::stufe:
             zeile += " stufe " + std::to_string(meldung.index) + " " + maskiere(meldung.stufe);
             break;
+        case Art::dienst:
+            zeile += " dienst " + std::to_string(meldung.index) + " " +
+                     std::to_string(meldung.dienst.typ) + " " + maskiere(meldung.dienst.fabrik) +
+                     (meldung.dienst.objekt ? " 1 " : " 0 ") +
+                     (meldung.dienst.fehler.empty() ? std::string("-")
+                                                    : maskiere(meldung.dienst.fehler));
+            break;
         case Art::urteil:
             zeile += " urteil " + std::to_string(meldung.index) +
                      (meldung.geladen ? " geladen" : " abgelehnt");
@@ -231,6 +238,21 @@ std::optional<PruefKanal::Meldung> PruefKanal::lies(const std::string_view zeile
         }
         meldung.art = Art::stufe;
         meldung.stufe = *stufe;
+        return meldung;
+    }
+    if (wort == "dienst" && teile.size() == 7 && (teile[5] == "0" || teile[5] == "1")) {
+        const std::optional<std::size_t> typ = zahl(teile[3], 1000);
+        const std::optional<std::string> fabrik = demaskiere(teile[4]);
+        const std::optional<std::string> fehler =
+            teile[6] == "-" ? std::optional<std::string>(std::string()) : demaskiere(teile[6]);
+        if (!typ || !fabrik || !fehler) {
+            return std::nullopt;
+        }
+        meldung.art = Art::dienst;
+        meldung.dienst.typ = static_cast<std::int32_t>(*typ);
+        meldung.dienst.fabrik = *fabrik;
+        meldung.dienst.objekt = teile[5] == "1";
+        meldung.dienst.fehler = *fehler;
         return meldung;
     }
     if (wort == "urteil" && teile.size() == 4 &&

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include <noltplugin/scanner/NoltPruefprozess.h>
+
 class PruefKanal {
   public:
     PruefKanal() = delete;
@@ -34,7 +36,7 @@ class PruefKanal {
     // Nothing when the text is no complete request.
     static std::optional<Anfrage> liesAnfrage(std::string_view text);
 
-    enum class Art { hallo, beginn, stufe, urteil, fertig };
+    enum class Art { hallo, beginn, stufe, dienst, urteil, fertig };
     struct Meldung {
         Art art = Art::hallo;
         // beginn, stufe, urteil: the candidate's place in the request.
@@ -45,6 +47,8 @@ class PruefKanal {
         // stufe: "laden", "nolt_plugin_get_types", "nolt_plugin_initialize", "entladen" or
         // "dienst <type number> <factory>".
         std::string stufe;
+        // dienst: a service used after the check.
+        NoltPruefprozess::Dienstnutzung dienst;
         // urteil: loaded or refused; the in-process check says why.
         bool geladen = false;
     };

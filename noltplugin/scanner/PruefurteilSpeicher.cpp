@@ -64,10 +64,18 @@ void PruefurteilSpeicher::uebernehme(std::vector<PruefurteilListe::Eintrag>& lis
     }
 }
 
+void PruefurteilSpeicher::fuer(const std::string& datei) {
+    if (datei != m_datei) {
+        m_urteile.clear();
+        m_datei = datei;
+    }
+}
+
 bool PruefurteilSpeicher::lade(const std::string& datei, std::string& problem) {
     std::vector<PruefurteilListe::Eintrag> liste;
     const bool ok = leseDatei(datei, liste, problem);
     const std::lock_guard<std::mutex> sperre(m_sperre);
+    fuer(datei);
     uebernehme(liste);
     return ok;
 }
@@ -110,6 +118,7 @@ bool PruefurteilSpeicher::schreibe(const std::string& datei, std::string& proble
     std::vector<PruefurteilListe::Eintrag> alle;
     {
         const std::lock_guard<std::mutex> sperre(m_sperre);
+        fuer(datei);
         uebernehme(liste);
         for (const auto& [pfad, eintrag] : m_urteile) {
             nolt::util::platform::FileStamp stamp;
@@ -132,6 +141,7 @@ bool PruefurteilSpeicher::vergiss(const std::string& datei, const std::string& p
     bool vergessen = false;
     {
         const std::lock_guard<std::mutex> sperre(m_sperre);
+        fuer(datei);
         vergessen = m_urteile.erase(pfad) > 0;
     }
     std::vector<PruefurteilListe::Eintrag> rest;
@@ -160,6 +170,7 @@ std::size_t PruefurteilSpeicher::vergissAlle(const std::string& datei) {
     std::size_t anzahl = 0;
     {
         const std::lock_guard<std::mutex> sperre(m_sperre);
+        fuer(datei);
         uebernehme(liste);
         anzahl = m_urteile.size();
         m_urteile.clear();

@@ -25,7 +25,8 @@ class PruefurteilSpeicher {
     // Takes the file's verdicts into memory where they are newer than those there. False, with
     // the reason, when the file exists and cannot be used; a missing file is no problem.
     bool lade(const std::string& datei, std::string& problem);
-    // The verdict remembered for the path while its file has this identity.
+    // The verdict remembered for the path while its file has this identity, since the last
+    // lade().
     std::optional<Pruefurteil> finde(const std::string& pfad,
                                      const nolt::util::platform::FileStamp& stamp) const;
     void merke(const std::string& pfad, const nolt::util::platform::FileStamp& stamp,
@@ -45,8 +46,11 @@ class PruefurteilSpeicher {
     static bool leseDatei(const std::string& datei, std::vector<PruefurteilListe::Eintrag>& liste,
                           std::string& problem);
     void uebernehme(std::vector<PruefurteilListe::Eintrag>& liste);
+    // The verdicts in memory belong to one cache file; another one starts them afresh.
+    void fuer(const std::string& datei);
 
     mutable std::mutex m_sperre;
+    std::string m_datei;
     std::map<std::string, PruefurteilListe::Eintrag> m_urteile;
 };
 

@@ -203,6 +203,8 @@ struct ChildProcess::State {
     bool lifelineEnded = false;
     bool inputPending = false;
     bool reaped = false;
+    // The supervisor's own status, when this process reaped it.
+    std::optional<int> status;
     bool stopping = false;
     std::chrono::steady_clock::time_point stopDeadline;
     std::optional<ChildEnd> end;
@@ -213,8 +215,11 @@ struct ChildProcess::State {
         if (reaped) {
             return;
         }
-        int status = 0;
-        const pid_t got = waitpid(pid, &status, WNOHANG);
+        int code = 0;
+        const pid_t got = waitpid(pid, &code, WNOHANG);
+        if (got == pid) {
+            status = code;
+        }
         if (got == pid || (got < 0 && errno == ECHILD)) {
             reaped = true;
         }
@@ -347,7 +352,11 @@ ChildProcess::~ChildProcess() {
             }
             if (s.lifelineEnded && !s.reaped) {
                 int status = 0;
-                while (waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
+                pid_t got = 0;
+                while ((got = waitpid(s.pid, &status, 0)) < 0 && errno == EINTR) {
+                }
+                if (got == s.pid) {
+                    s.status = status;
                 }
                 s.reaped = true;
             }
@@ -440,11 +449,16 @@ std::optional<ChildEnd> ChildProcess::end() {
         s.end = endOfReport(s.report.substr(0, lineEnd));
     }
     if (!s.end && s.lifelineEnded) {
-        // The supervisor ended without a report: it was killed, or never ran.
-        ChildEnd end;
-        end.code = 127;
-        end.description = "the scanner ended without a report";
-        s.end = end;
+        s.reapIfEnded();
+        if (s.status) {
+            // No supervisor of ours, or one that was killed: its own end is all there is.
+            s.end = endOfStatus(*s.status);
+        } else if (s.reaped) {
+            ChildEnd end;
+            end.code = 127;
+            end.description = "the scanner ended without a report";
+            s.end = end;
+        }
     }
     return s.end;
 }

@@ -20,6 +20,8 @@ constexpr DWORD kAbortCode = 0x40000015;
 
 // How often a wait looks at the pipes, which cannot be waited on.
 constexpr DWORD kPeekInterval = 2;
+// The pipes' buffers: a child that prints a lot writes in large pieces between two looks.
+constexpr DWORD kPipeBuffer = 1 << 20;
 
 class Handle {
   public:
@@ -285,8 +287,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
     Handle channelEnd;
     Handle outputEnd;
     if (!state->inputEvent.valid() || !inputEnd.valid() ||
-        !CreatePipe(state->channel.address(), channelEnd.address(), nullptr, 0) ||
-        !CreatePipe(state->output.address(), outputEnd.address(), nullptr, 0)) {
+        !CreatePipe(state->channel.address(), channelEnd.address(), nullptr, kPipeBuffer) ||
+        !CreatePipe(state->output.address(), outputEnd.address(), nullptr, kPipeBuffer)) {
         fehler = "keine Pipe fuer den Pruefprozess: " + errorText(GetLastError());
         return nullptr;
     }
