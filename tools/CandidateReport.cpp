@@ -239,8 +239,22 @@ nlohmann::json CandidateReport::loaded(NoltPlugin& plugin) {
 
 namespace {
 
+// The service kind and factory of a stage "dienst TYPE FACTORY"; false for another stage.
+bool serviceStage(const std::string& stufe, std::string& kind, std::string& factory) {
+    if (stufe.rfind("dienst ", 0) != 0) {
+        return false;
+    }
+    std::istringstream words(stufe.substr(7));
+    int type = 0;
+    words >> type >> factory;
+    kind = RegistryQuery::typeName(static_cast<tag_erweiterung_typ>(type));
+    return true;
+}
+
 // The stage of a check in the scanner process, as the entry's "stage" field names it.
 std::string stageWord(const std::string& stufe) {
+    std::string kind;
+    std::string factory;
     if (stufe == "laden") {
         return "load";
     }
@@ -250,19 +264,16 @@ std::string stageWord(const std::string& stufe) {
     if (stufe == "entladen") {
         return "unload";
     }
-    if (stufe.rfind("dienst ", 0) == 0) {
-        std::istringstream words(stufe.substr(7));
-        int type = 0;
-        std::string factory;
-        words >> type >> factory;
-        return "use " + RegistryQuery::typeName(static_cast<tag_erweiterung_typ>(type)) + " " +
-               factory;
+    if (serviceStage(stufe, kind, factory)) {
+        return "use " + kind + " " + factory;
     }
     return stufe;
 }
 
 // "while loading it (in nolt_plugin_initialize)" for the stage the check was in.
 std::string stageText(const std::string& stufe) {
+    std::string kind;
+    std::string factory;
     if (stufe == "laden") {
         return "while loading it (the library's own initialisation)";
     }
@@ -272,14 +283,9 @@ std::string stageText(const std::string& stufe) {
     if (stufe == "entladen") {
         return "while unloading it after its check";
     }
-    if (stufe.rfind("dienst ", 0) == 0) {
-        std::istringstream words(stufe.substr(7));
-        int type = 0;
-        std::string factory;
-        words >> type >> factory;
-        return "while using its " +
-               RegistryQuery::typeName(static_cast<tag_erweiterung_typ>(type)) +
-               " service (its load function, the factory " + factory + ", its unload function)";
+    if (serviceStage(stufe, kind, factory)) {
+        return "while using its " + kind + " service (its load function, the factory " + factory +
+               ", its unload function)";
     }
     return "while checking it";
 }

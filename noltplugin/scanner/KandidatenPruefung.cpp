@@ -67,44 +67,28 @@ Pruefurteil ausEnde(const nolt::util::platform::ChildEnd& ende) {
     return urteil;
 }
 
-nolt_ablehnung_t ablehnung(const Pruefurteil::Art art) {
-    switch (art) {
-        case Pruefurteil::Art::absturz:
-            return NOLT_ABLEHNUNG_ABSTURZ;
-        case Pruefurteil::Art::beendet:
-            return NOLT_ABLEHNUNG_BEENDET;
-        case Pruefurteil::Art::haengt:
-        case Pruefurteil::Art::unauffaellig:
-            break;
-    }
-    return NOLT_ABLEHNUNG_HAENGT;
-}
+// What an abnormal end of each kind is called: the rejection's kind, the framework's words for it
+// and the debug line's.
+struct Endung {
+    Pruefurteil::Art art;
+    nolt_ablehnung_t ablehnung;
+    const char* wie;
+    const char* englisch;
+};
+constexpr Endung kEndungen[] = {
+    {Pruefurteil::Art::absturz, NOLT_ABLEHNUNG_ABSTURZ,
+     "im Pruefprozess ist abgestuerzt: ", "crashed"},
+    {Pruefurteil::Art::beendet, NOLT_ABLEHNUNG_BEENDET, "hat den Pruefprozess beendet: ", "exited"},
+    {Pruefurteil::Art::haengt, NOLT_ABLEHNUNG_HAENGT,
+     "im Pruefprozess kam nicht zum Ende: ", "hung"}};
 
-const char* wieEsEndete(const Pruefurteil::Art art) {
-    switch (art) {
-        case Pruefurteil::Art::absturz:
-            return "im Pruefprozess ist abgestuerzt: ";
-        case Pruefurteil::Art::beendet:
-            return "hat den Pruefprozess beendet: ";
-        case Pruefurteil::Art::haengt:
-        case Pruefurteil::Art::unauffaellig:
-            break;
+const Endung& endung(const Pruefurteil::Art art) {
+    for (const Endung& e : kEndungen) {
+        if (e.art == art) {
+            return e;
+        }
     }
-    return "im Pruefprozess kam nicht zum Ende: ";
-}
-
-const char* englisch(const Pruefurteil::Art art) {
-    switch (art) {
-        case Pruefurteil::Art::absturz:
-            return "crashed";
-        case Pruefurteil::Art::beendet:
-            return "exited";
-        case Pruefurteil::Art::haengt:
-            return "hung";
-        case Pruefurteil::Art::unauffaellig:
-            break;
-    }
-    return "passed";
+    return kEndungen[2];
 }
 
 }  // namespace
@@ -509,14 +493,15 @@ bool KandidatenPruefung::istAbgebrochen(const std::size_t index, AbgelehnterKand
     }
     const bool erinnert = k.stand == Stand::erinnert;
     const std::string stufe = k.urteil.stufe.empty() ? "unbekannt" : k.urteil.stufe;
-    nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, kNichtGeladen, wieEsEndete(k.urteil.art), k.pfad,
-                                " (", k.urteil.beschreibung, ", Stufe ", stufe,
+    const Endung& e = endung(k.urteil.art);
+    nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, kNichtGeladen, e.wie, k.pfad, " (",
+                                k.urteil.beschreibung, ", Stufe ", stufe,
                                 erinnert ? ", erinnert)" : ")");
     eintrag = AbgelehnterKandidat();
     eintrag.pfad = k.pfad;
-    eintrag.art = ablehnung(k.urteil.art);
-    eintrag.meldung = std::string(kNichtGeladen) + wieEsEndete(k.urteil.art) + k.pfad + " (" +
-                      k.urteil.beschreibung + ", Stufe " + stufe + (erinnert ? ", erinnert)" : ")");
+    eintrag.art = e.ablehnung;
+    eintrag.meldung = std::string(kNichtGeladen) + e.wie + k.pfad + " (" + k.urteil.beschreibung +
+                      ", Stufe " + stufe + (erinnert ? ", erinnert)" : ")");
     eintrag.abbruch.code = k.urteil.code;
     eintrag.abbruch.stufe = k.urteil.stufe;
     eintrag.abbruch.beschreibung = k.urteil.beschreibung;
@@ -544,7 +529,7 @@ void KandidatenPruefung::melde(const std::size_t index, const bool geladen,
         case Stand::geprueft:
             zeile += k.stand == Stand::erinnert ? "remembered from an earlier check: "
                                                 : "checked in a scanner process: ";
-            zeile += englisch(k.urteil.art);
+            zeile += k.urteil.abgebrochen() ? endung(k.urteil.art).englisch : "passed";
             if (k.urteil.abgebrochen()) {
                 zeile += " (" + nolt::util::escapeForTerminal(k.urteil.beschreibung) + ", stage " +
                          (k.urteil.stufe.empty() ? std::string("unknown")

@@ -35,29 +35,25 @@ class Berichterstatter : public nolt::tools::logging::Logger {
         m_index = index;
         PruefKanal::Meldung meldung;
         meldung.art = PruefKanal::Art::beginn;
-        meldung.index = index;
-        m_kanal.send(PruefKanal::schreibe(m_marke, meldung));
+        sende(meldung);
     }
     void stufe(const std::string& stufe) {
         PruefKanal::Meldung meldung;
         meldung.art = PruefKanal::Art::stufe;
-        meldung.index = m_index;
         meldung.stufe = stufe;
-        m_kanal.send(PruefKanal::schreibe(m_marke, meldung));
+        sende(meldung);
     }
     void dienst(const NoltPruefprozess::Dienstnutzung& nutzung) {
         PruefKanal::Meldung meldung;
         meldung.art = PruefKanal::Art::dienst;
-        meldung.index = m_index;
         meldung.dienst = nutzung;
-        m_kanal.send(PruefKanal::schreibe(m_marke, meldung));
+        sende(meldung);
     }
     void urteil(const bool geladen) {
         PruefKanal::Meldung meldung;
         meldung.art = PruefKanal::Art::urteil;
-        meldung.index = m_index;
         meldung.geladen = geladen;
-        m_kanal.send(PruefKanal::schreibe(m_marke, meldung));
+        sende(meldung);
     }
 
     bool toBeLogged(nolt::tools::logging::LogCategory /*category*/,
@@ -73,6 +69,12 @@ class Berichterstatter : public nolt::tools::logging::Logger {
     }
 
   private:
+    // A report on the candidate being checked.
+    void sende(PruefKanal::Meldung& meldung) {
+        meldung.index = m_index;
+        m_kanal.send(PruefKanal::schreibe(m_marke, meldung));
+    }
+
     nolt::util::platform::ParentChannel& m_kanal;
     std::string m_marke;
     std::size_t m_index = 0;
@@ -141,11 +143,8 @@ bool pruefe(const std::string& pfad, const bool dienste, Berichterstatter& beric
 
 }  // namespace
 
-const char* PruefArbeiter::arbeiterArgument() { return "--arbeiter"; }
-
 int PruefArbeiter::hauptprogramm(const int argc, char** argv) {
-    if (const std::optional<int> aufsicht =
-            nolt::util::platform::superviseWorker(argc, argv, arbeiterArgument())) {
+    if (const std::optional<int> aufsicht = nolt::util::platform::superviseWorker()) {
         return *aufsicht;
     }
     nolt::util::platform::ParentChannel kanal(argc, argv);

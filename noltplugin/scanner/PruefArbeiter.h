@@ -1,5 +1,5 @@
 // The scanner process's side: the main function of nolt-plugin-scanner. On POSIX its first
-// process is the supervisor, which runs no plugin code; the worker it starts (and on Windows the
+// process is the supervisor, which runs no plugin code; the worker it forks (and on Windows the
 // process itself) reads the request, greets the host with its version and word size, and checks
 // each candidate in order as the in-process check would (load, nolt_plugin_get_types, the
 // record's initialisation, unload), on this thread inside a registry build and with a thread
@@ -12,8 +12,6 @@ class PruefArbeiter {
   public:
     PruefArbeiter() = delete;
 
-    // The argument by which the supervisor starts the worker.
-    static const char* arbeiterArgument();
     static int hauptprogramm(int argc, char** argv);
 };
 

@@ -7,19 +7,6 @@ namespace {
 constexpr char kAnfrageKopf[] = "noltplugin-pruefung 1";
 constexpr std::size_t kHoechsterIndex = 100000000;
 
-// The words of a line, split at single blanks; empty words are kept.
-std::vector<std::string_view> woerter(std::string_view zeile) {
-    std::vector<std::string_view> ergebnis;
-    for (;;) {
-        const std::size_t blank = zeile.find(' ');
-        ergebnis.push_back(zeile.substr(0, blank));
-        if (blank == std::string_view::npos) {
-            return ergebnis;
-        }
-        zeile.remove_prefix(blank + 1);
-    }
-}
-
 std::optional<std::size_t> zahl(const std::string_view text, const std::size_t hoechstens) {
     if (text.empty() || text.size() > 10) {
         return std::nullopt;
@@ -46,6 +33,18 @@ std::string komponenten(const std::uint16_t (&teile)[4]) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> PruefKanal::felder(std::string_view zeile) {
+    std::vector<std::string_view> ergebnis;
+    for (;;) {
+        const std::size_t blank = zeile.find(' ');
+        ergebnis.push_back(zeile.substr(0, blank));
+        if (blank == std::string_view::npos) {
+            return ergebnis;
+        }
+        zeile.remove_prefix(blank + 1);
+    }
+}
 
 std::string PruefKanal::frameworkVersion() {
     return komponenten(nolt::plugin::kCoreProductVersionComponents) + "-" +
@@ -140,7 +139,7 @@ std::optional<PruefKanal::Anfrage> PruefKanal::liesAnfrage(std::string_view text
             }
             return anfrage;
         }
-        const std::vector<std::string_view> teile = woerter(zeile);
+        const std::vector<std::string_view> teile = felder(zeile);
         if (teile.size() != 2) {
             return std::nullopt;
         }
@@ -198,7 +197,7 @@ std::string PruefKanal::schreibe(const std::string_view marke, const Meldung& me
 
 std::optional<PruefKanal::Meldung> PruefKanal::lies(const std::string_view zeile,
                                                     const std::string_view marke) {
-    const std::vector<std::string_view> teile = woerter(zeile);
+    const std::vector<std::string_view> teile = felder(zeile);
     if (teile.size() < 2 || teile[0] != maskiere(marke)) {
         return std::nullopt;
     }

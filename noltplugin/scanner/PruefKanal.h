@@ -58,6 +58,9 @@ class PruefKanal {
     // well formed.
     static std::optional<Meldung> lies(std::string_view zeile, std::string_view marke);
 
+    // The fields of a line, split at single blanks; empty fields are kept.
+    static std::vector<std::string_view> felder(std::string_view zeile);
+
     // Bytes below 0x21, 0x7F and '%' as %XX, so that a path or text fits in one field of a line.
     static std::string maskiere(std::string_view text);
     // Nothing for a malformed escape.

@@ -1,8 +1,10 @@
 #include <noltplugin/scanner/PruefurteilListe.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <type_traits>
 
 #include <noltplugin/scanner/PruefKanal.h>
 
@@ -20,18 +22,6 @@ constexpr ArtWort kArten[] = {{Pruefurteil::Art::unauffaellig, "gut"},
                               {Pruefurteil::Art::absturz, "absturz"},
                               {Pruefurteil::Art::beendet, "beendet"},
                               {Pruefurteil::Art::haengt, "haengt"}};
-
-std::vector<std::string_view> felder(std::string_view zeile) {
-    std::vector<std::string_view> ergebnis;
-    for (;;) {
-        const std::size_t blank = zeile.find(' ');
-        ergebnis.push_back(zeile.substr(0, blank));
-        if (blank == std::string_view::npos) {
-            return ergebnis;
-        }
-        zeile.remove_prefix(blank + 1);
-    }
-}
 
 template <typename Zahl>
 std::optional<Zahl> zahl(std::string_view text) {
@@ -129,7 +119,7 @@ bool PruefurteilListe::lies(std::string_view text, const std::string& version, c
             eintraege.clear();
             return false;
         }
-        const std::vector<std::string_view> f = felder(text.substr(0, ende));
+        const std::vector<std::string_view> f = PruefKanal::felder(text.substr(0, ende));
         text.remove_prefix(ende + 1);
         Eintrag e;
         const std::optional<std::string> pfad =

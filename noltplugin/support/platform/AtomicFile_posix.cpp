@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <noltplugin/support/platform/UniqueDescriptor.h>
+
 namespace nolt {
 namespace util {
 namespace platform {
@@ -17,28 +19,6 @@ namespace {
 std::string errorText(const int number) {
     return std::string(std::strerror(number)) + " (" + std::to_string(number) + ")";
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(const int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now; false when closing reported a failure (of a write before).
-    bool closeNow() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
-};
 
 // Makes the directory and the missing ones above it, for this user only.
 bool makeDirectories(const std::string& directory) {
@@ -61,7 +41,7 @@ bool makeDirectories(const std::string& directory) {
 FileRead readWholeFile(const std::string& path, const std::size_t limit, std::string& content,
                        std::string& fehler) {
     content.clear();
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const UniqueDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
         const int number = errno;
         if (number == ENOENT || number == ENOTDIR) {
@@ -105,7 +85,7 @@ bool replaceWholeFile(const std::string& path, const std::string& content, std::
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         path + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + ".tmp";
-    Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    UniqueDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (file.get() < 0) {
         fehler = errorText(errno);
         return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <noltplugin/support/FileSystemPath.h>
+#include <noltplugin/support/platform/UniqueHandle.h>
 
 namespace nolt {
 namespace util {
@@ -27,28 +28,6 @@ bool wide(const std::string& path, std::vector<char16_t>& result) {
 const wchar_t* text(const std::vector<char16_t>& wide) {
     return reinterpret_cast<const wchar_t*>(wide.data());
 }
-
-class Handle {
-  public:
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(m_handle);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return m_handle; }
-    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    bool closeNow() {
-        const HANDLE handle = m_handle;
-        m_handle = nullptr;
-        return CloseHandle(handle) != 0;
-    }
-
-  private:
-    HANDLE m_handle;
-};
 
 // Makes the directory and the missing ones above it.
 bool makeDirectories(const FileSystemPath& directory) {
@@ -81,9 +60,9 @@ FileRead readWholeFile(const std::string& path, const std::size_t limit, std::st
         return FileRead::failed;
     }
     // Shared for deletion too, so that a writer can rename a new file over it meanwhile.
-    const Handle file(CreateFileW(text(name), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle file(CreateFileW(text(name), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -132,8 +111,8 @@ bool replaceWholeFile(const std::string& path, const std::string& content, std::
         fehler = "ungueltiger Pfad";
         return false;
     }
-    Handle file(CreateFileW(text(temporaryName), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(text(temporaryName), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         fehler = errorText(GetLastError());
         return false;

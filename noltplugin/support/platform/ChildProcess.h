@@ -122,11 +122,11 @@ class ParentChannel {
     std::intptr_t m_channel;
 };
 
-// POSIX: when this process is the supervisor (no argument equals workerArgument), starts this
-// program again with workerArgument as its worker, supervises it and returns the exit code of the
-// supervisor. Returns nothing in the worker, and always on Windows, where the caller is the
-// worker.
-std::optional<int> superviseWorker(int argc, char** argv, const char* workerArgument);
+// POSIX: this process, started as the scanner, becomes the supervisor: it forks the worker (it
+// runs no thread and no plugin code yet, so the fork is safe and spares a second program start),
+// supervises it and returns the supervisor's exit code; in the worker it returns nothing, with the
+// signals as the program got them. Windows: returns nothing, and the caller is the worker.
+std::optional<int> superviseWorker();
 
 // Ends the process at once with the status, without running exit handlers or the destructors of
 // statics (the plugins' libraries are unloaded, a sanitizer's leak report would turn into a

@@ -22,6 +22,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <noltplugin/support/platform/UniqueDescriptor.h>
+
 extern char** environ;
 
 namespace nolt {
@@ -39,24 +41,6 @@ constexpr int kFirstFreeSlot = 5;
 // How long the supervisor may take to kill its tree and end after the host closed the lifeline,
 // before the host kills the supervisor itself.
 constexpr std::chrono::seconds kStopGrace{2};
-
-class Descriptor {
-  public:
-    explicit Descriptor(const int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset(const int fd = -1) {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-  private:
-    int m_fd;
-};
 
 class SpawnSettings {
   public:
@@ -99,7 +83,7 @@ void setNonBlocking(const int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NO
 
 // A copy of the descriptor at kFirstFreeSlot or above, closed at exec, so that placing the child's
 // descriptors on 0 to 4 can overwrite none of them.
-int aboveTheSlots(Descriptor& fd) {
+int aboveTheSlots(UniqueDescriptor& fd) {
     const int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, kFirstFreeSlot);
     if (moved < 0) {
         return -1;
@@ -194,11 +178,11 @@ struct ChildProcess::State {
     pid_t pid = -1;
     // Signals and polls the supervisor safely also when the host reaps children itself; -1 where
     // the system has none.
-    Descriptor pidfd;
-    Descriptor input;
-    Descriptor channel;
-    Descriptor output;
-    Descriptor lifeline;
+    UniqueDescriptor pidfd;
+    UniqueDescriptor input;
+    UniqueDescriptor channel;
+    UniqueDescriptor output;
+    UniqueDescriptor lifeline;
     std::string report;
     bool lifelineEnded = false;
     bool inputPending = false;
@@ -283,25 +267,25 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
         return nullptr;
     }
     state->input.reset(pair[0]);
-    Descriptor inputEnd(pair[1]);
+    UniqueDescriptor inputEnd(pair[1]);
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         fehler = "kein Socket fuer die Lebensleitung: " + errorText(errno);
         return nullptr;
     }
     state->lifeline.reset(pair[0]);
-    Descriptor lifelineEnd(pair[1]);
+    UniqueDescriptor lifelineEnd(pair[1]);
     if (pipe2(pair, O_CLOEXEC) != 0) {
         fehler = "keine Pipe fuer den Kanal: " + errorText(errno);
         return nullptr;
     }
     state->channel.reset(pair[0]);
-    Descriptor channelEnd(pair[1]);
+    UniqueDescriptor channelEnd(pair[1]);
     if (pipe2(pair, O_CLOEXEC) != 0) {
         fehler = "keine Pipe fuer die Ausgabe: " + errorText(errno);
         return nullptr;
     }
     state->output.reset(pair[0]);
-    Descriptor outputEnd(pair[1]);
+    UniqueDescriptor outputEnd(pair[1]);
     if (aboveTheSlots(inputEnd) < 0 || aboveTheSlots(lifelineEnd) < 0 ||
         aboveTheSlots(channelEnd) < 0 || aboveTheSlots(outputEnd) < 0) {
         fehler = "kein freier Deskriptor: " + errorText(errno);
@@ -365,7 +349,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::read(const Stream stream, std::string& into, const std::size_t limit) {
-    Descriptor& fd = stream == Stream::channel ? m_state->channel : m_state->output;
+    UniqueDescriptor& fd = stream == Stream::channel ? m_state->channel : m_state->output;
     if (fd.get() < 0) {
         return false;
     }
@@ -643,50 +627,50 @@ void killTree() {
 
 }  // namespace
 
-std::optional<int> superviseWorker(const int argc, char** argv, const char* const workerArgument) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], workerArgument) == 0) {
-            return std::nullopt;
-        }
-    }
+std::optional<int> superviseWorker() {
     closeStrayDescriptors();
     const bool hasLifeline = fcntl(kLifelineSlot, F_SETFD, FD_CLOEXEC) == 0;
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    signal(SIGPIPE, SIG_IGN);
     // SIGCHLD only interrupts the wait below, which is the one place it is not blocked.
     sigset_t childSignal;
     sigemptyset(&childSignal);
     sigaddset(&childSignal, SIGCHLD);
-    sigset_t waiting;
-    sigprocmask(SIG_BLOCK, &childSignal, &waiting);
+    sigset_t started;
+    sigprocmask(SIG_BLOCK, &childSignal, &started);
+    sigset_t waiting = started;
     sigdelset(&waiting, SIGCHLD);
     struct sigaction onChild {};
     onChild.sa_handler = ignoreSignal;
     sigemptyset(&onChild.sa_mask);
-    sigaction(SIGCHLD, &onChild, nullptr);
+    struct sigaction childBefore {};
+    sigaction(SIGCHLD, &onChild, &childBefore);
+    struct sigaction ignorePipe {};
+    ignorePipe.sa_handler = SIG_IGN;
+    sigemptyset(&ignorePipe.sa_mask);
+    struct sigaction pipeBefore {};
+    sigaction(SIGPIPE, &ignorePipe, &pipeBefore);
+    // Set before the fork, so that nothing the worker starts can be orphaned past this process;
+    // the flag is not inherited.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-    std::vector<std::string> words;
-    for (int i = 0; i < argc; ++i) {
-        words.emplace_back(argv[i]);
+    const pid_t worker = fork();
+    if (worker == 0) {
+        // The worker, in a process group of its own, with the signals as the program got them
+        // and without the lifeline.
+        setpgid(0, 0);
+        close(kLifelineSlot);
+        sigaction(SIGCHLD, &childBefore, nullptr);
+        sigaction(SIGPIPE, &pipeBefore, nullptr);
+        sigprocmask(SIG_SETMASK, &started, nullptr);
+        return std::nullopt;
     }
-    words.emplace_back(workerArgument);
-    std::vector<char*> workerArgv;
-    for (std::string& word : words) {
-        workerArgv.push_back(&word[0]);
-    }
-    workerArgv.push_back(nullptr);
-    SpawnSettings settings;
-    settings.freshSignalsAndGroup();
-    pid_t worker = 0;
-    const int started = posix_spawn(&worker, "/proc/self/exe", &settings.actions,
-                                    &settings.attributes, workerArgv.data(), environ);
-    if (started != 0) {
-        const std::string report = "fehlstart " + std::to_string(started) + "\n";
+    if (worker < 0) {
+        const std::string report = "fehlstart " + std::to_string(errno) + "\n";
         if (hasLifeline) {
             writeAll(kLifelineSlot, report.data(), report.size());
         }
         return 0;
     }
+    setpgid(worker, worker);
 
     int workerStatus = 0;
     bool workerEnded = false;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <noltplugin/support/platform/UniqueHandle.h>
+
 namespace nolt {
 namespace util {
 namespace platform {
@@ -22,26 +24,6 @@ constexpr DWORD kAbortCode = 0x40000015;
 constexpr DWORD kPeekInterval = 2;
 // The pipes' buffers: a child that prints a lot writes in large pieces between two looks.
 constexpr DWORD kPipeBuffer = 1 << 20;
-
-class Handle {
-  public:
-    explicit Handle(HANDLE handle = nullptr) : m_handle(handle) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return m_handle; }
-    HANDLE* address() { return &m_handle; }
-    bool valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
-    void reset(HANDLE handle = nullptr) {
-        if (valid()) {
-            CloseHandle(m_handle);
-        }
-        m_handle = handle;
-    }
-
-  private:
-    HANDLE m_handle;
-};
 
 std::wstring widened(const std::string& text) {
     if (text.empty()) {
@@ -170,19 +152,19 @@ class AttributeList {
 }  // namespace
 
 struct ChildProcess::State {
-    Handle process;
-    Handle job;
+    UniqueHandle process;
+    UniqueHandle job;
     // The host's end of the request: a named pipe written with overlapped calls, so that a
     // write never waits for the child.
-    Handle input;
-    Handle inputEvent;
+    UniqueHandle input;
+    UniqueHandle inputEvent;
     OVERLAPPED pending{};
     bool writing = false;
     std::string writingBytes;
     std::string outbox;
     bool closeWhenWritten = false;
-    Handle channel;
-    Handle output;
+    UniqueHandle channel;
+    UniqueHandle output;
     bool ended = false;
     std::optional<ChildEnd> end;
 
@@ -248,7 +230,7 @@ struct ChildProcess::State {
     }
 
     bool hasData() const {
-        for (const Handle* pipe : {&channel, &output}) {
+        for (const UniqueHandle* pipe : {&channel, &output}) {
             DWORD available = 0;
             if (pipe->valid() &&
                 (!PeekNamedPipe(pipe->get(), nullptr, 0, nullptr, &available, nullptr) ||
@@ -282,10 +264,10 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
         return nullptr;
     }
     state->inputEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    Handle inputEnd(
+    UniqueHandle inputEnd(
         CreateFileW(pipeName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    Handle channelEnd;
-    Handle outputEnd;
+    UniqueHandle channelEnd;
+    UniqueHandle outputEnd;
     if (!state->inputEvent.valid() || !inputEnd.valid() ||
         !CreatePipe(state->channel.address(), channelEnd.address(), nullptr, kPipeBuffer) ||
         !CreatePipe(state->output.address(), outputEnd.address(), nullptr, kPipeBuffer)) {
@@ -344,7 +326,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
         return nullptr;
     }
     state->process.reset(process.hProcess);
-    const Handle thread(process.hThread);
+    const UniqueHandle thread(process.hThread);
     if (state->job.valid() && !AssignProcessToJobObject(state->job.get(), process.hProcess)) {
         // Where jobs cannot nest, the worker alone can be stopped.
         state->job.reset();
@@ -365,7 +347,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::read(const Stream stream, std::string& into, const std::size_t limit) {
-    Handle& pipe = stream == Stream::channel ? m_state->channel : m_state->output;
+    UniqueHandle& pipe = stream == Stream::channel ? m_state->channel : m_state->output;
     if (!pipe.valid()) {
         return false;
     }
@@ -548,9 +530,7 @@ bool ParentChannel::send(const std::string_view text) {
     return true;
 }
 
-std::optional<int> superviseWorker(int /*argc*/, char** /*argv*/, const char* /*workerArgument*/) {
-    return std::nullopt;
-}
+std::optional<int> superviseWorker() { return std::nullopt; }
 
 void endProcess(const int status) {
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
