@@ -179,7 +179,7 @@ KandidatenPruefung::~KandidatenPruefung() {
         std::size_t erinnert = 0;
         PruefurteilSpeicher& speicher = PruefurteilSpeicher::prozessweit();
         for (const Kandidat& k : m_kandidaten) {
-            if (k.stand == Stand::geprueft && k.datei && m_einstellungen.merken) {
+            if (k.stand == Stand::geprueft && !k.vorlaeufig && k.datei && m_einstellungen.merken) {
                 speicher.merke(k.pfad, *k.datei, k.urteil);
             }
             geprueft += k.stand == Stand::geprueft ? 1 : 0;
@@ -257,7 +257,7 @@ void KandidatenPruefung::starte(std::vector<std::size_t> kandidaten, const bool 
 }
 
 void KandidatenPruefung::treibe() {
-    // The time the host spent elsewhere (loading plugins) does not count against a scanner.
+    // The time the host spent elsewhere between two rounds does not count against a scanner.
     const Uhr::time_point vorher = Uhr::now();
     const Uhr::duration weg = vorher - m_zuletzt;
     std::vector<nolt::util::WatchedChild*> kinder;
@@ -446,6 +446,7 @@ void KandidatenPruefung::fehlstart(Lauf& lauf, const std::string& grund) {
         Kandidat& k = m_kandidaten[lauf.kandidaten[stelle]];
         if (k.stand == Stand::offen) {
             k.stand = k.wiederholt ? Stand::geprueft : Stand::ungeprueft;
+            k.vorlaeufig = k.wiederholt;
         }
     }
 }
@@ -484,6 +485,7 @@ bool KandidatenPruefung::istAbgebrochen(const std::size_t index, AbgelehnterKand
         for (Kandidat& andere : m_kandidaten) {
             if (andere.stand == Stand::offen) {
                 andere.stand = andere.wiederholt ? Stand::geprueft : Stand::ungeprueft;
+                andere.vorlaeufig = andere.wiederholt;
             }
         }
         m_laeufe.clear();

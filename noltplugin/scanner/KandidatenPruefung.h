@@ -65,6 +65,9 @@ class KandidatenPruefung {
         Pruefurteil urteil;
         // Its first check ended abnormally in a scanner with others; the one alone decides.
         bool wiederholt = false;
+        // The verdict is that first one, not confirmed alone (that check could not start): it
+        // keeps the candidate from the host now but is not remembered.
+        bool vorlaeufig = false;
         std::vector<NoltPruefprozess::Dienstnutzung> dienste;
     };
     // One scanner process and the candidates it checks, in order.
