@@ -27,6 +27,9 @@ bin=$build/bin
 out=$build/bench-results
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The scanner's verdicts of every program here stay in the run's own directory, never in the
+# user's home; figure 8 gives each of its cases a cache of its own.
+export NOLTPLUGIN_CACHE_DIR=$work/cache
 rm -rf "$out"
 mkdir -p "$out"
 table=$out/table.md

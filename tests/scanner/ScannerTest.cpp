@@ -152,6 +152,33 @@ TEST_F(Scanner, ForgottenVerdictsAreCheckedAnew) {
               1u);
 }
 
+// A cache that cannot be written costs only the memory of the verdicts; a verdict whose file is
+// gone leaves the cache at its next writing.
+TEST_F(Scanner, AnUnwritableCacheCostsOnlyMemoryAndGoneFilesLeaveTheCache) {
+    const fs::path blocker = tree.writeFile("blocker", "a file where a directory would have to be");
+    const std::string unwritable = (blocker / "noltplugin").string();
+    install(sample("noltcheck"), "a/noltcheck" + kSuffix);
+    {
+        const ScopedEnvironment directory("NOLTPLUGIN_CACHE_DIR", unwritable);
+        start();
+        EXPECT_EQ(scannersStarted(), 1u);
+        EXPECT_TRUE(logger.texts(3).empty());
+        EXPECT_EQ(countContaining(logger.texts(2), "Pruef"), 0u);
+        start();
+        EXPECT_EQ(scannersStarted(), 0u) << "remembered in memory";
+    }
+    const fs::path gone = install(sample("noltdruck"), "b/noltdruck" + kSuffix);
+    start();
+    fs::remove(gone);
+    install(sample("noltverarbeitung"), "c/noltverarbeitung" + kSuffix);
+    start();
+    std::ifstream written(fs::u8path(cacheFile()), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("noltverarbeitung"), std::string::npos) << text;
+    EXPECT_EQ(text.find("noltdruck"), std::string::npos) << text;
+}
+
 // Whatever is wrong with the cache file, it is ignored with one level-3 line and written anew;
 // a missing one is the first start and logs nothing above level 1.
 TEST_F(Scanner, AnUnusableCacheIsIgnoredWithOneLineAndRebuilt) {

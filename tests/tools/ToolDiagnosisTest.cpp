@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -195,6 +197,42 @@ TEST_F(ToolDiagnosis, ListShowsTheScannersVerdictsAndForgetHasThemCheckedAnew) {
     const nlohmann::json all = runJson({"forget"});
     EXPECT_EQ(all["forgotten"], 2);
     EXPECT_FALSE(fs::exists(fs::u8path(all["cacheFile"].get<std::string>())));
+}
+
+// Hosts that start at the same moment share the cache file: each replaces it whole, so none ever
+// reads a part of another's, and what they judged stays readable.
+TEST_F(ToolDiagnosis, HostsStartingAtOnceNeverCorruptTheCache) {
+    if (kWindows) {
+        GTEST_SKIP() << kLinuxOnly;
+    }
+    const TempDir cache;
+    const ScopedEnvironment cacheDirectory("NOLTPLUGIN_CACHE_DIR", cache.text());
+    constexpr int kHosts = 6;
+    std::vector<std::unique_ptr<TempDir>> trees;
+    for (int i = 0; i < kHosts; ++i) {
+        trees.push_back(std::make_unique<TempDir>());
+        const fs::path to = trees.back()->path() / ("noltcheck" + kSuffix);
+        fs::copy_file(sample("noltcheck"), to);
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> errors(kHosts);
+        std::vector<std::thread> hosts;
+        for (int i = 0; i < kHosts; ++i) {
+            hosts.emplace_back([&, i] {
+                const ToolResult result = runTool(
+                    NOLT_TOOL_FILE, {"--log", "warning", "--dir", trees[i]->text(), "list"});
+                errors[i] = std::to_string(result.exitCode) + " " + result.err;
+            });
+        }
+        for (std::thread& host : hosts) {
+            host.join();
+        }
+        for (const std::string& error : errors) {
+            EXPECT_EQ(error, "0 ") << "round " << round;
+        }
+    }
+    const ToolResult last = run({"--log", "warning", "list"});
+    EXPECT_EQ(last.err, "");
 }
 
 // After each of the framework's German texts, the tool says in its own words what to change.
