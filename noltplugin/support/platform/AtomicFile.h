@@ -24,10 +24,10 @@ enum class FileRead {
 FileRead readWholeFile(const std::string& path, std::size_t limit, std::string& content,
                        std::string& fehler);
 
-// Writes the content into a new file of a unique name beside the path, flushes it to the disk and
-// renames it over the path; makes the path's directory first (for this user only) if it is
-// missing. False, with the reason, when any step fails; the old file then stays as it was and no
-// temporary file is left.
+// Writes the content into a new file of a unique name beside the path (for this user only),
+// flushes it to the disk and renames it over the path; makes the path's directory first (for this
+// user only) if it is missing. False, with the reason, when any step fails; the old file then stays
+// as it was and no temporary file is left.
 bool replaceWholeFile(const std::string& path, const std::string& content, std::string& fehler);
 
 // True when the file is gone afterwards (also when there was none).

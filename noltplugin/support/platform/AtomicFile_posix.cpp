@@ -85,7 +85,7 @@ bool replaceWholeFile(const std::string& path, const std::string& content, std::
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         path + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + ".tmp";
-    UniqueDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    UniqueDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (file.get() < 0) {
         fehler = errorText(errno);
         return false;
