@@ -34,12 +34,22 @@ if(NOT WIN32)
 endif()
 install(TARGETS nolt-plugin-scanner RUNTIME DESTINATION ${NOLT_INSTALL_PLUGIN_DIR})
 
-# Public headers keep their paths below include/; the platform halves are private.
+# Public headers keep their paths below include/; the platform halves are private, and so are the
+# scanner's inner workings and the child-process loop, which sit on them (hosts use
+# scanner/NoltPruefprozess.h).
 foreach(library noltapi noltplugin)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${library}/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library}
         FILES_MATCHING PATTERN "*.h"
-        PATTERN "platform" EXCLUDE)
+        PATTERN "platform" EXCLUDE
+        PATTERN "programm" EXCLUDE
+        PATTERN "ChildProcessLoop.h" EXCLUDE
+        PATTERN "KandidatenPruefung.h" EXCLUDE
+        PATTERN "PruefArbeiter.h" EXCLUDE
+        PATTERN "PruefEinstellungen.h" EXCLUDE
+        PATTERN "PruefKanal.h" EXCLUDE
+        PATTERN "PruefurteilListe.h" EXCLUDE
+        PATTERN "PruefurteilSpeicher.h" EXCLUDE)
 endforeach()
 install(FILES ${NOLT_GENERATED_INCLUDE_DIR}/noltplugin/noltplugin_version.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/noltplugin)

@@ -467,9 +467,10 @@ bool KandidatenPruefung::istAbgebrochen(const std::size_t index, AbgelehnterKand
                            [](const Kandidat& andere) { return andere.stand == Stand::offen; });
     };
     try {
-        // Every verdict comes before the first candidate is loaded here: no scanner holds a
-        // candidate's file meanwhile (Windows keeps a loaded library from being replaced).
-        while (offen()) {
+        // Every verdict comes, and every scanner has ended, before the first candidate is loaded
+        // here: no scanner holds a candidate's file meanwhile (Windows keeps a loaded library, and
+        // under Wine one a process has had loaded until it ends, from being replaced or deleted).
+        while (offen() || !m_laeufe.empty()) {
             if (m_laeufe.empty()) {
                 // No scanner is left to judge them.
                 for (Kandidat& andere : m_kandidaten) {

@@ -7,13 +7,14 @@
 // other candidate goes through the in-process check as without the scanner.
 //
 // Several scanners may run at once, each checking its candidates in order; all verdicts are in
-// before the first candidate is loaded in the host, so that no scanner holds a candidate's file
-// meanwhile. When a scanner crashes, exits or overruns the time limit on a candidate (or floods
-// the report channel), a new scanner goes on with the next, and that candidate is checked once
-// more alone in a fresh one: only an abnormal end that repeats there counts. A scanner that ends
-// before its greeting, or cannot be started at all, is no verdict on a plugin: one level-3 line,
-// and the candidates it did not judge are checked in-process only. Everything runs on the calling
-// thread; no thread is started. New verdicts are written to the cache when the object goes.
+// and every scanner has ended before the first candidate is loaded in the host, so that no scanner
+// holds a candidate's file meanwhile. When a scanner crashes, exits or overruns the time limit on a
+// candidate (or floods the report channel), a new scanner goes on with the next, and that candidate
+// is checked once more alone in a fresh one: only an abnormal end that repeats there counts. A
+// scanner that ends before its greeting, or cannot be started at all, is no verdict on a plugin:
+// one level-3 line, and the candidates it did not judge are checked in-process only. Everything
+// runs on the calling thread; no thread is started. New verdicts are written to the cache when the
+// object goes.
 #ifndef NOLTPLUGIN_SCANNER_KANDIDATENPRUEFUNG_H
 #define NOLTPLUGIN_SCANNER_KANDIDATENPRUEFUNG_H
 

@@ -121,8 +121,8 @@ bool PruefurteilSpeicher::schreibe(const std::string& datei, std::string& proble
         fuer(datei);
         uebernehme(liste);
         for (const auto& [pfad, eintrag] : m_urteile) {
-            nolt::util::platform::FileStamp stamp;
-            if (nolt::util::platform::fileStamp(pfad, stamp)) {
+            // Another host's candidates too: looked at without opening them.
+            if (nolt::util::platform::fileExists(pfad)) {
                 alle.push_back(eintrag);
             }
         }

@@ -39,6 +39,7 @@ foreach(installed bin/nolt-plugins lib/libnoltapi.so lib/noltplugin/libnoltplugi
         include/noltplugin/noltplugin.h include/noltapi/noltapi.h
         include/noltplugin/plugin/PluginLibraryInterface.h
         include/noltplugin/noltplugin_entry_point.h include/noltplugin/noltplugin_version.h
+        include/noltplugin/scanner/NoltPruefprozess.h
         lib/cmake/noltplugin/noltpluginConfig.cmake lib/pkgconfig/noltplugin.pc
         share/noltplugin/examples/host/CMakeLists.txt)
     if(NOT EXISTS ${prefix}/${installed})
@@ -49,6 +50,17 @@ file(GLOB platform_headers ${prefix}/include/*/platform/* ${prefix}/include/*/*/
 if(platform_headers)
     message(FATAL_ERROR "platform headers installed: ${platform_headers}")
 endif()
+# Every installed header stands on installed headers alone.
+file(GLOB_RECURSE installed_headers ${prefix}/include/*.h)
+foreach(header ${installed_headers})
+    file(STRINGS ${header} includes REGEX "^#include <(noltplugin|noltapi)/")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^#include <([^>]+)>.*" "\\1" included "${line}")
+        if(NOT EXISTS ${prefix}/include/${included})
+            message(FATAL_ERROR "${header} includes ${included}, which is not installed")
+        endif()
+    endforeach()
+endforeach()
 # The framework's own directory is walked for plugins: it holds nothing else but the scanner
 # process, which is no candidate by its name, and the library directory holds no plugin and no
 # second framework library.

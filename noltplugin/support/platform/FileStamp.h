@@ -28,7 +28,13 @@ struct FileStamp {
 };
 
 // The stamp of the file the path names, links followed; false when there is no such file.
+// Windows opens the file for it (without keeping anyone from deleting or renaming it).
 bool fileStamp(const std::string& path, FileStamp& stamp);
+
+// Whether the path names a file, without opening it: on Windows even a handle that allows deletion
+// would keep a file deleted meanwhile in its directory until the handle is closed, and another
+// process could not put a new file of that name there.
+bool fileExists(const std::string& path);
 
 }  // namespace platform
 }  // namespace util

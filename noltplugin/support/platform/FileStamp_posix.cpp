@@ -22,6 +22,11 @@ bool fileStamp(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+bool fileExists(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
+}
+
 }  // namespace platform
 }  // namespace util
 }  // namespace nolt

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include <noltplugin/support/FileSystemPath.h>
 
 namespace nolt {
@@ -41,6 +43,17 @@ bool fileStamp(const std::string& path, FileStamp& stamp) {
         information.ftLastWriteTime.dwLowDateTime);
     stamp.changed = changeKnown ? basic.ChangeTime.QuadPart : 0;
     return true;
+}
+
+bool fileExists(const std::string& path) {
+    std::vector<char16_t> wide;
+    try {
+        wide = FileSystemPath(path).toUtf16();
+    } catch (...) {
+        return false;
+    }
+    return GetFileAttributesW(reinterpret_cast<const wchar_t*>(wide.data())) !=
+           INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace platform
