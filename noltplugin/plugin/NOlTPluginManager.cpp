@@ -377,11 +377,12 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePluginsRekursiv");
     nolt::util::logLine(NOLT_LOG_INFO,
                         "NOlTPluginManager: Suche Plugins im Verzeichnis: ", verzeichnis);
-    const std::vector<std::string> kandidaten =
-        sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
     // A candidate whose check in the scanner process crashed, exited or hung is not loaded here;
     // every other one is checked in-process as without the scanner.
-    KandidatenPruefung pruefung(kandidaten);
+    KandidatenPruefung pruefung;
+    const std::vector<std::string> kandidaten =
+        sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
+    pruefung.pruefe(kandidaten);
     bool ok = true;
     for (std::size_t i = 0; i < kandidaten.size(); ++i) {
         const std::size_t vorher = abgelehnteKandidaten.size();

@@ -93,31 +93,52 @@ const Endung& endung(const Pruefurteil::Art art) {
 
 }  // namespace
 
-KandidatenPruefung::KandidatenPruefung(const std::vector<std::string>& kandidaten)
-    : m_zuletzt(Uhr::now()) {
+KandidatenPruefung::KandidatenPruefung() : m_zuletzt(Uhr::now()) {
     try {
         m_einstellungen = PruefEinstellungen::jetzt();
+        if (!m_einstellungen.aktiv) {
+            return;
+        }
+        bool kalt = !m_einstellungen.merken;
+        if (m_einstellungen.merken) {
+            if (!PruefurteilSpeicher::prozessweit().lade(m_einstellungen.urteilsdatei,
+                                                         m_speicherProblem, m_dateiFehlt)) {
+                m_neuAnlegen = true;
+            }
+            kalt = m_dateiFehlt;
+        }
+        // Nothing is remembered (or nothing is to be): a scanner starts now, and is ready when
+        // the walk has found the candidates. A cache file is written after such a start also when
+        // it found none, so that the next one with none starts no scanner.
+        if (kalt) {
+            m_vorgestartet = nolt::util::platform::ChildProcess::start(m_einstellungen.programm, {},
+                                                                       m_vorstartFehler);
+        }
+    } catch (...) {
+        m_einstellungen.aktiv = false;
+    }
+}
+
+void KandidatenPruefung::pruefe(const std::vector<std::string>& kandidaten) {
+    try {
         m_kandidaten.resize(kandidaten.size());
         for (std::size_t i = 0; i < kandidaten.size(); ++i) {
             m_kandidaten[i].pfad = kandidaten[i];
         }
         if (!m_einstellungen.aktiv || kandidaten.empty()) {
+            m_vorgestartet.reset();
             return;
         }
         for (const std::string& warnung : m_einstellungen.warnungen) {
             nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG, "NOlTPluginManager: ", warnung);
         }
-        PruefurteilSpeicher& speicher = PruefurteilSpeicher::prozessweit();
-        if (m_einstellungen.merken) {
-            std::string problem;
-            if (!speicher.lade(m_einstellungen.urteilsdatei, problem)) {
-                m_neuAnlegen = true;
-                nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG,
-                                            "NOlTPluginManager: Gespeicherte Pruefergebnisse in ",
-                                            m_einstellungen.urteilsdatei, " nicht verwendbar (",
-                                            problem, "), sie werden neu angelegt");
-            }
+        if (!m_speicherProblem.empty()) {
+            nolt::util::logLineNoexcept(NOLT_LOG_WARNUNG,
+                                        "NOlTPluginManager: Gespeicherte Pruefergebnisse in ",
+                                        m_einstellungen.urteilsdatei, " nicht verwendbar (",
+                                        m_speicherProblem, "), sie werden neu angelegt");
         }
+        PruefurteilSpeicher& speicher = PruefurteilSpeicher::prozessweit();
         std::vector<std::size_t> offen;
         for (std::size_t i = 0; i < m_kandidaten.size(); ++i) {
             Kandidat& k = m_kandidaten[i];
@@ -152,6 +173,8 @@ KandidatenPruefung::KandidatenPruefung(const std::vector<std::string>& kandidate
                                             offen.begin() + static_cast<std::ptrdiff_t>(bis)),
                    false);
         }
+        // Every candidate was known after all.
+        m_vorgestartet.reset();
     } catch (...) {
         for (Kandidat& k : m_kandidaten) {
             if (k.stand == Stand::offen) {
@@ -159,6 +182,7 @@ KandidatenPruefung::KandidatenPruefung(const std::vector<std::string>& kandidate
             }
         }
         m_laeufe.clear();
+        m_vorgestartet.reset();
     }
 }
 
@@ -185,7 +209,8 @@ KandidatenPruefung::~KandidatenPruefung() {
             geprueft += k.stand == Stand::geprueft ? 1 : 0;
             erinnert += k.stand == Stand::erinnert ? 1 : 0;
         }
-        if ((geprueft > 0 || m_neuAnlegen) && m_einstellungen.merken) {
+        if ((geprueft > 0 || m_neuAnlegen || m_dateiFehlt) && m_einstellungen.merken &&
+            m_einstellungen.aktiv) {
             std::string problem;
             if (!speicher.schreibe(m_einstellungen.urteilsdatei, problem)) {
                 nolt::util::logLineNoexcept(
@@ -228,9 +253,12 @@ void KandidatenPruefung::starte(std::vector<std::size_t> kandidaten, const bool 
     lauf->kandidaten = std::move(kandidaten);
     lauf->allein = allein;
     if (!m_nichtVerfuegbar) {
-        std::string fehler;
-        std::unique_ptr<nolt::util::platform::ChildProcess> prozess =
-            nolt::util::platform::ChildProcess::start(m_einstellungen.programm, {}, fehler);
+        std::string fehler = m_vorstartFehler;
+        std::unique_ptr<nolt::util::platform::ChildProcess> prozess = std::move(m_vorgestartet);
+        if (prozess == nullptr && fehler.empty()) {
+            prozess =
+                nolt::util::platform::ChildProcess::start(m_einstellungen.programm, {}, fehler);
+        }
         if (prozess == nullptr) {
             fehlstart(*lauf, fehler);
             return;

@@ -1,10 +1,11 @@
 // The check of one discovery's candidates through the scanner process, on the host's side. Made
-// by NOlTPluginManager::ladePluginsRekursiv() with the candidates in walk order: takes what the
-// cache remembers of each (path and file identity unchanged), starts scanner processes for the
-// others and, as discovery goes through the candidates, tells for each whether its check ended
-// abnormally. Only such a candidate is kept from the in-process check: it is logged with one
-// level-3 line at its place in walk order and listed as rejected (crashed, exited, hung); every
-// other candidate goes through the in-process check as without the scanner.
+// by NOlTPluginManager::ladePluginsRekursiv() before its walk and given the candidates in walk
+// order after it: takes what the cache remembers of each (path and file identity unchanged),
+// starts scanner processes for the others (on a first start one already before the walk, which
+// hides its start behind the walk) and, as discovery goes through the candidates, tells for each
+// whether its check ended abnormally. Only such a candidate is kept from the in-process check: it
+// is logged with one level-3 line at its place in walk order and listed as rejected (crashed,
+// exited, hung); every other candidate goes through the in-process check as without the scanner.
 //
 // Several scanners may run at once, each checking its candidates in order; all verdicts are in
 // and every scanner has ended before the first candidate is loaded in the host, so that no scanner
@@ -29,13 +30,19 @@
 #include <noltplugin/scanner/PruefEinstellungen.h>
 #include <noltplugin/scanner/Pruefurteil.h>
 #include <noltplugin/support/ChildProcessLoop.h>
+#include <noltplugin/support/platform/ChildProcess.h>
 #include <noltplugin/support/platform/FileStamp.h>
 
 class KandidatenPruefung {
   public:
-    // Never fails for the scanner's sake: whatever goes wrong with it leaves the candidates to
-    // the in-process check.
-    explicit KandidatenPruefung(const std::vector<std::string>& kandidaten);
+    // Before the walk: takes the settings and the cache's verdicts, and when nothing is known
+    // (the first start) starts a scanner at once, which waits for its candidates meanwhile.
+    // Neither this nor pruefe() fails for the scanner's sake: whatever goes wrong with it leaves
+    // the candidates to the in-process check.
+    KandidatenPruefung();
+    // After the walk, with the candidates in walk order: what the cache remembers of each (path
+    // and file identity unchanged); scanners for the others.
+    void pruefe(const std::vector<std::string>& kandidaten);
     // Stops the scanners that still run and remembers the new verdicts.
     ~KandidatenPruefung();
     KandidatenPruefung(const KandidatenPruefung&) = delete;
@@ -104,9 +111,16 @@ class KandidatenPruefung {
     PruefEinstellungen m_einstellungen;
     std::vector<Kandidat> m_kandidaten;
     std::vector<std::unique_ptr<Lauf>> m_laeufe;
+    // The scanner started before the walk, and why it could not be started.
+    std::unique_ptr<nolt::util::platform::ChildProcess> m_vorgestartet;
+    std::string m_vorstartFehler;
+    // Why the cache file could not be used; logged once there are candidates.
+    std::string m_speicherProblem;
     bool m_nichtVerfuegbar = false;
-    // The cache file could not be used: it is written anew also when nothing new was judged.
+    // The cache file could not be used, or there was none (or this user may not read it): it is
+    // written anew also when nothing new was judged.
     bool m_neuAnlegen = false;
+    bool m_dateiFehlt = false;
     std::size_t m_gestartet = 0;
     // When the scanners were last driven: time the host spends elsewhere does not count against
     // a scanner's limit.

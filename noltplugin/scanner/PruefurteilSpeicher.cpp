@@ -27,14 +27,22 @@ PruefurteilSpeicher& PruefurteilSpeicher::prozessweit() {
 
 bool PruefurteilSpeicher::leseDatei(const std::string& datei,
                                     std::vector<PruefurteilListe::Eintrag>& liste,
-                                    std::string& problem) {
+                                    std::string& problem, bool* const fehlt) {
     liste.clear();
+    if (fehlt != nullptr) {
+        *fehlt = true;
+    }
     if (datei.empty()) {
         return true;
     }
     std::string text;
     std::string fehler;
-    switch (nolt::util::platform::readWholeFile(datei, kGroessteDatei, text, fehler)) {
+    const nolt::util::platform::FileRead gelesen =
+        nolt::util::platform::readWholeFile(datei, kGroessteDatei, text, fehler);
+    if (fehlt != nullptr) {
+        *fehlt = gelesen != nolt::util::platform::FileRead::ok;
+    }
+    switch (gelesen) {
         case nolt::util::platform::FileRead::missing:
         case nolt::util::platform::FileRead::forbidden:
             // Missing is the first start; another user's cache costs only memory, as one that
@@ -71,9 +79,9 @@ void PruefurteilSpeicher::fuer(const std::string& datei) {
     }
 }
 
-bool PruefurteilSpeicher::lade(const std::string& datei, std::string& problem) {
+bool PruefurteilSpeicher::lade(const std::string& datei, std::string& problem, bool& fehlt) {
     std::vector<PruefurteilListe::Eintrag> liste;
-    const bool ok = leseDatei(datei, liste, problem);
+    const bool ok = leseDatei(datei, liste, problem, &fehlt);
     const std::lock_guard<std::mutex> sperre(m_sperre);
     fuer(datei);
     uebernehme(liste);

@@ -23,8 +23,8 @@ class PruefurteilSpeicher {
     static PruefurteilSpeicher& prozessweit();
 
     // Takes the file's verdicts into memory where they are newer than those there. False, with
-    // the reason, when the file exists and cannot be used; a missing file is no problem.
-    bool lade(const std::string& datei, std::string& problem);
+    // the reason, when the file exists and cannot be used; a missing file (fehlt) is no problem.
+    bool lade(const std::string& datei, std::string& problem, bool& fehlt);
     // The verdict remembered for the path while its file has this identity, since the last
     // lade().
     std::optional<Pruefurteil> finde(const std::string& pfad,
@@ -44,7 +44,7 @@ class PruefurteilSpeicher {
     PruefurteilSpeicher() = default;
     // The file's entries; false when it exists but cannot be used.
     static bool leseDatei(const std::string& datei, std::vector<PruefurteilListe::Eintrag>& liste,
-                          std::string& problem);
+                          std::string& problem, bool* fehlt = nullptr);
     void uebernehme(std::vector<PruefurteilListe::Eintrag>& liste);
     // The verdicts in memory belong to one cache file; another one starts them afresh.
     void fuer(const std::string& datei);

@@ -256,7 +256,11 @@ TEST_F(Scanner, AScannerThatIsMissingOrEndsBeforeItsGreetingIsNoVerdict) {
                   0u)
             << warnings[0];
         EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
-        EXPECT_FALSE(fs::exists(fs::u8path(cacheFile()))) << "no verdict was made";
+        // No verdict was made: the cache holds its header alone.
+        std::ifstream written(fs::u8path(cacheFile()), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(written)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
     // The environment names the program as well; a setting made by the host wins.
     NoltPruefprozess::setzeProgramm("");
