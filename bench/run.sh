@@ -22,12 +22,15 @@ jobs=$(nproc)
 cmake --build "$build" -j"$jobs" --target nolt_bench_discovery nolt_bench_floor nolt_bench_startup \
     nolt_bench_startup_baseline nolt_bench_interleave nolt_TracingCostBench nolt_RegistryScalingBench \
     nolt_LowerCaseBench nolt_ParallelPairsBench nolt_RegistryLookupBench nolt_bench_memory noltcheck \
-    noltdruck noltverarbeitung >/dev/null
+    noltdruck noltverarbeitung nolt-plugin-scanner nolt_bench_hanging_plugin >/dev/null
 
 bin=$build/bin
 out=$build/bench-results
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The scanner's verdicts of every program here stay in the run's own directory, never in the
+# user's home; figure 8 gives each of its cases a cache of its own.
+export NOLTPLUGIN_CACHE_DIR=$work/cache
 rm -rf "$out"
 mkdir -p "$out"
 table=$out/table.md
@@ -84,7 +87,9 @@ for dirs in 200 2000 20000; do
         "$(field $t 2 7) ($(field $t 2 5)); find $(field $t 3 5)" "<= 1.10 (bare walk)"
     rm -rf "$tree"
 done
-# Start-up against the bare walk with the same loads: both processes load the same libraries.
+# Start-up against the bare walk with the same loads: both processes load the same libraries. The
+# in-process start: the scanner (figure 8) is off.
+export NOLTPLUGIN_SCANNER=off
 for dirs in 200 2000 20000; do
     files=$((dirs * 10))
     tree=$work/startup-$dirs
@@ -105,6 +110,61 @@ for dirs in 200 2000 20000; do
         "$(field $t 2 7) ($(field $t 2 5))" "<= 1.10"
     rm -rf "$tree"
 done
+unset NOLTPLUGIN_SCANNER
+
+# 8 the scanner process, seven plugins in the tree of 20,000 files of figure 2, the framework's copy
+# with its scanner beside it: the first getInstanz() with every candidate checked in the scanner
+# (cold: the probe empties the cache before it calls, so the check and the cache's writing are
+# timed), and with every verdict remembered (warm), each against the in-process start (scanner
+# off); a warm start with an eighth candidate that hangs in its initialisation, remembered as hung,
+# against the warm start without it; and the bytes of the cache per candidate beside its path.
+tree=$work/scanner
+hung=$work/scanner-hung
+bash "$root/bench/make_tree.sh" "$tree" 2000 10 "$build/framework"
+cp "$build/framework/libnoltplugin.so" "$build/framework/nolt-plugin-scanner" "$tree/"
+cp -r "$tree" "$hung"
+mkdir -p "$hung/haengt"
+cp "$bin/nolt_bench_hanging_plugin.so" "$hung/haengt/noltlohn.so"
+# The probe with the scanner on, a cache of its own and a short limit, so that filling the cache
+# with the hang costs little.
+probe() { echo env NOLTPLUGIN_CACHE_DIR="$work/$1" NOLTPLUGIN_SCAN_TIMEOUT=300 LD_LIBRARY_PATH="$2"; }
+read -r -a cold <<<"$(probe cache-cold "$tree") $bin/nolt_bench_startup --empty-cache"
+read -r -a warm <<<"$(probe cache-warm "$tree") $bin/nolt_bench_startup"
+read -r -a withHang <<<"$(probe cache-hung "$hung") $bin/nolt_bench_startup"
+off=(env NOLTPLUGIN_SCANNER=off LD_LIBRARY_PATH="$tree" "$bin/nolt_bench_startup")
+for filled in warm withHang; do
+    declare -n command=$filled
+    loaded=$("${command[@]}")
+    if [ "$loaded" != 7 ]; then
+        echo "scanner: expected 7 plugins, got $loaded ($filled)" >&2
+        exit 1
+    fi
+done
+interleave scanner-cold 30 "${cold[@]}" -- "${off[@]}"
+interleave scanner-warm 30 "${warm[@]}" -- "${off[@]}"
+interleave scanner-hung 30 "${withHang[@]}" -- "${warm[@]}"
+for t in scanner-cold scanner-warm; do
+    label="empty cache (cold)"
+    goal="<= 1.5"
+    [ "$t" = scanner-warm ] && label="every verdict remembered (warm)" && goal="<= 1.05"
+    row "8 first getInstanz() with the scanner, 7 plugins, 20000 files, $label, vs the in-process start (scanner off): call alone (whole process)" \
+        "$(field $t 1 4) ms ($(field $t 1 1) ms, user $(field $t 1 2) ms)" \
+        "$(field $t 2 4) ms ($(field $t 2 1) ms, user $(field $t 2 2) ms)" \
+        "$(field $t 2 7) ($(field $t 2 5))" "$goal"
+done
+t=scanner-hung
+row "8 the warm start with one hanging plugin added (remembered as hung), vs the warm start without it: call alone (whole process)" \
+    "$(field $t 1 4) ms ($(field $t 1 1) ms)" "$(field $t 2 4) ms ($(field $t 2 1) ms)" \
+    "$(field $t 2 7) ($(field $t 2 5))" "<= 1.05"
+# What a line of the cache takes beside the candidate's escaped path (its first field), the header
+# left out, over both caches: the mean and the largest.
+IFS='|' read -r mean largest entries <<<"$(cat "$work"/cache-warm/pruefurteile-*.txt \
+    "$work"/cache-hung/pruefurteile-*.txt | awk '/^noltplugin-pruefurteile / { next }
+    { split($0, f, " "); b = length($0) + 1 - length(f[1]); total += b; n++; if (b > m) m = b }
+    END { printf "%.0f|%d|%d", total / n, m, n }')"
+row "8 cache bytes per candidate beside its path, mean of $entries entries (largest)" \
+    "$mean B ($largest B)" "-" "-" "<= 200"
+rm -rf "$tree" "$hung"
 
 # gbench NAME [REPETITIONS]
 gbench() {
@@ -236,7 +296,7 @@ for ((i = 0; i < 1000; i++)); do
 done
 mb() { awk -v a="$1" 'BEGIN{printf "%.2f MB", a / 1048576}'; }
 for plugins in 7 1000; do
-    IFS='|' read -r loaded heap rss resident peak <<<"$("$bin/nolt_bench_memory" startup "$work/memory-$plugins")"
+    IFS='|' read -r loaded heap rss resident peak <<<"$(NOLTPLUGIN_SCANNER=off "$bin/nolt_bench_memory" startup "$work/memory-$plugins")"
     if [ "$loaded" != "$plugins" ]; then
         echo "start-up memory: expected $plugins plugins, got $loaded" >&2
         exit 1

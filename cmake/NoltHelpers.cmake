@@ -68,14 +68,18 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     set(NOLT_WINE_RUNTIME_DIRS "${_nolt_libgcc_dir};/usr/i686-w64-mingw32/lib")
 endif()
 
-# Environment of a test or program run: under Wine the runtime DLLs and our own DLL folders.
+# Environment of a test or program run: the scanner's cache of verdicts under the build tree,
+# never in the user's home (XDG_CACHE_HOME on Linux; under Wine, which sets LOCALAPPDATA from its
+# own profile, NOLTPLUGIN_CACHE_DIR); under Wine also the runtime DLLs and our own DLL folders.
+set(NOLT_TEST_CACHE_DIR ${CMAKE_BINARY_DIR}/test-cache)
 function(nolt_run_environment out_var)
     if(CMAKE_CROSSCOMPILING AND WIN32)
         set(dirs ${NOLT_BIN_DIR} ${NOLT_PLUGIN_DIR} ${NOLT_WINE_RUNTIME_DIRS})
         string(REPLACE ";" "\\;" winepath "${dirs}")
-        set(${out_var} "WINEDEBUG=-all;WINEPATH=${winepath}" PARENT_SCOPE)
+        set(${out_var} "WINEDEBUG=-all;WINEPATH=${winepath};NOLTPLUGIN_CACHE_DIR=Z:${NOLT_TEST_CACHE_DIR}"
+            PARENT_SCOPE)
     else()
-        set(${out_var} "" PARENT_SCOPE)
+        set(${out_var} "XDG_CACHE_HOME=${NOLT_TEST_CACHE_DIR}" PARENT_SCOPE)
     endif()
 endfunction()
 
@@ -86,6 +90,8 @@ function(nolt_add_test name)
     target_link_libraries(${name} PRIVATE noltplugin noltapi nolt_test_support GTest::gtest_main
                                           ${ARG_LIBS})
     nolt_warnings(${name})
+    # Discovery checks its candidates in the scanner process beside the framework library.
+    add_dependencies(${name} nolt-plugin-scanner)
     add_test(NAME ${name} COMMAND ${name})
     nolt_run_environment(env)
     if(env)

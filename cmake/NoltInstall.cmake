@@ -25,6 +25,14 @@ install(TARGETS noltplugin EXPORT noltpluginTargets
     LIBRARY DESTINATION ${NOLT_INSTALL_PLUGIN_DIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${NOLT_INSTALL_PLUGIN_DIR})
+# The scanner process stands beside the framework library, which finds it there; on Windows its
+# imports are found there too.
+if(NOT WIN32)
+    nolt_install_rpath(scanner_rpath ${NOLT_INSTALL_PLUGIN_DIR} ${NOLT_INSTALL_PLUGIN_DIR}
+                       ${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(nolt-plugin-scanner PROPERTIES INSTALL_RPATH "${scanner_rpath}")
+endif()
+install(TARGETS nolt-plugin-scanner RUNTIME DESTINATION ${NOLT_INSTALL_PLUGIN_DIR})
 
 # A MinGW build needs the compiler's runtime DLLs beside the programs and the framework in bin/:
 # one libstdc++ and libgcc shared by all of them, so that exceptions cross the DLLs, and the
@@ -48,9 +56,12 @@ if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # Public headers keep their paths below include/; the platform halves are private, and so are
-# the headers of the framework's own machinery, which no public header includes.
+# the headers of the framework's own machinery, which no public header includes: the registry's
+# table, the comparison's forms, the scanner's inner workings and the child-process loop (hosts
+# use scanner/NoltPruefprozess.h).
 set(NOLT_PRIVATE_HEADERS Bits.h ErweiterungsIndex.h OpenAddressingTable.h Schluesselstreit.h
-    LowerCaseBlocks.h LowerCaseForms.h LowerCaseRule.h)
+    LowerCaseBlocks.h LowerCaseForms.h LowerCaseRule.h ChildProcessLoop.h KandidatenPruefung.h
+    PruefArbeiter.h PruefEinstellungen.h PruefKanal.h PruefurteilListe.h PruefurteilSpeicher.h)
 set(private_header_patterns)
 foreach(header ${NOLT_PRIVATE_HEADERS})
     list(APPEND private_header_patterns PATTERN ${header} EXCLUDE)
@@ -60,6 +71,7 @@ foreach(library noltapi noltplugin)
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library}
         FILES_MATCHING PATTERN "*.h"
         PATTERN "platform" EXCLUDE
+        PATTERN "programm" EXCLUDE
         ${private_header_patterns})
 endforeach()
 install(FILES ${NOLT_GENERATED_INCLUDE_DIR}/noltplugin/noltplugin_version.h

@@ -50,6 +50,8 @@
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 #include <noltplugin/registry/Schluesselverlust.h>
 #include <noltplugin/registry/tag_erweiterung_typ.h>
+#include <noltplugin/scanner/NoltPruefprozess.h>
+#include <noltplugin/scanner/Pruefurteil.h>
 #include <noltplugin/support/DirectoryIterator.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>

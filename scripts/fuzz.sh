@@ -16,7 +16,8 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 build=${NOLT_FUZZ_BUILD:-$root/build-fuzz}
-targets=(unterfallart lowercase version steuernummer pathalgebra exportedsymbols)
+targets=(unterfallart lowercase version steuernummer pathalgebra exportedsymbols scannerchannel
+    verdictcache)
 
 find_compiler() {
     local candidate

@@ -56,6 +56,8 @@ tsan_run() {
     for program in $programs; do
         cmake --build "$dir" -j"$jobs" --target "$program" || return 1
     done
+    # The scanner's cache of verdicts stays in the build tree, as in the test suite.
+    export XDG_CACHE_HOME="$dir/test-cache"
     # A report fails the run; each program is run several times, since a race shows only when the
     # threads actually meet.
     local i
@@ -97,6 +99,10 @@ valgrind_run() {
     fi
     cmake --build "$valgrind_dir" -j"$jobs" || return 1
     local tool="$valgrind_dir/bin/nolt-plugins"
+    # The scanner's cache of verdicts stays in the build tree; the scanner process, which memcheck
+    # does not follow, checks the plugins before the tool loads them.
+    export XDG_CACHE_HOME="$valgrind_dir/valgrind-cache"
+    rm -rf "$XDG_CACHE_HOME"
     if [ -x "$tool" ]; then
         # Without --dir the tool searches the framework library's folder, where the sample
         # plugins are built.

@@ -117,7 +117,113 @@ nlohmann::json CandidateReport::loaded(NoltPlugin& plugin) {
     return entry;
 }
 
+namespace {
+
+// The service kind and factory of a stage "dienst TYPE FACTORY"; false for another stage.
+bool serviceStage(const std::string& stufe, std::string& kind, std::string& factory) {
+    if (stufe.rfind("dienst ", 0) != 0) {
+        return false;
+    }
+    std::istringstream words(stufe.substr(7));
+    int type = 0;
+    words >> type >> factory;
+    kind = RegistryQuery::typeName(static_cast<tag_erweiterung_typ>(type));
+    return true;
+}
+
+// The stage of a check in the scanner process, as the entry's "stage" field names it.
+std::string stageWord(const std::string& stufe) {
+    std::string kind;
+    std::string factory;
+    if (stufe == "laden") {
+        return "load";
+    }
+    if (stufe == "nolt_plugin_get_types" || stufe == "nolt_plugin_initialize") {
+        return "load " + stufe;
+    }
+    if (stufe == "entladen") {
+        return "unload";
+    }
+    if (serviceStage(stufe, kind, factory)) {
+        return "use " + kind + " " + factory;
+    }
+    return stufe;
+}
+
+// "while loading it (in nolt_plugin_initialize)" for the stage the check was in.
+std::string stageText(const std::string& stufe) {
+    std::string kind;
+    std::string factory;
+    if (stufe == "laden") {
+        return "while loading it (the library's own initialisation)";
+    }
+    if (stufe == "nolt_plugin_get_types" || stufe == "nolt_plugin_initialize") {
+        return "while loading it (in " + stufe + ")";
+    }
+    if (stufe == "entladen") {
+        return "while unloading it after its check";
+    }
+    if (serviceStage(stufe, kind, factory)) {
+        return "while using its " + kind + " service (its load function, the factory " + factory +
+               ", its unload function)";
+    }
+    return "while checking it";
+}
+
+std::string secondsText(const std::int64_t milliseconds) {
+    std::ostringstream text;
+    text << static_cast<double>(milliseconds) / 1000.0 << " s";
+    return text.str();
+}
+
+// A candidate whose check in the scanner process ended abnormally: how, where, and why it is not
+// loaded.
+nlohmann::json abnormalEnd(const AbgelehnterKandidat& rejection) {
+    const AbgelehnterKandidat::Abbruch& abbruch = rejection.abbruch;
+    nlohmann::json entry;
+    entry["path"] = rejection.pfad;
+    entry["loaded"] = false;
+    entry["kind"] = CandidateReport::kindWord(rejection.art);
+    entry["kindCode"] = static_cast<int>(rejection.art);
+    entry["stage"] = stageWord(abbruch.stufe);
+    entry["remembered"] = abbruch.erinnert;
+    entry["framework"] = rejection.meldung;
+    const std::string when = stageText(abbruch.stufe);
+    std::vector<std::string> hints;
+    if (rejection.art == NOLT_ABLEHNUNG_ABSTURZ) {
+        entry["outcome"] = "crashed";
+        entry["code"] = abbruch.code;
+        entry["reason"] = "crashed with " + abbruch.beschreibung + " " + when;
+    } else if (rejection.art == NOLT_ABLEHNUNG_BEENDET) {
+        entry["outcome"] = "exited";
+        entry["status"] = abbruch.code;
+        entry["reason"] =
+            "the process ended with " + abbruch.beschreibung + " " + when + ", without an answer";
+    } else {
+        entry["outcome"] = "hung";
+        entry["timeoutSeconds"] = static_cast<double>(abbruch.code) / 1000.0;
+        entry["reason"] = (abbruch.beschreibung.rfind("time limit", 0) == 0
+                               ? "no answer within " + secondsText(abbruch.code)
+                               : "it wrote more than 1 MiB to the scanner's report channel") +
+                          " " + when + "; killed";
+    }
+    if (abbruch.erinnert) {
+        hints.push_back(
+            "this verdict was remembered from an earlier check; once the plugin is fixed without "
+            "a change to its file, 'nolt-plugins forget " +
+            rejection.pfad + "' has it checked again");
+    }
+    entry["hints"] = hints;
+    return entry;
+}
+
+}  // namespace
+
 nlohmann::json CandidateReport::refused(const AbgelehnterKandidat& rejection) {
+    if (rejection.art == NOLT_ABLEHNUNG_ABSTURZ || rejection.art == NOLT_ABLEHNUNG_BEENDET ||
+        rejection.art == NOLT_ABLEHNUNG_HAENGT) {
+        return abnormalEnd(rejection);
+    }
     nlohmann::json entry;
     entry["path"] = rejection.pfad;
     entry["outcome"] = "refused";
@@ -210,6 +316,9 @@ std::string CandidateReport::text(const nlohmann::json& entry) {
         const std::string label = outcome == "unread" ? "not read" : outcome;
         text << label << std::string(label.size() < 12 ? 12 - label.size() : 1, ' ') << path << '\n'
              << "    reason: " << shown(entry.value("reason", "")) << '\n';
+        if (entry.contains("framework")) {
+            text << "    framework: " << shown(entry.value("framework", "")) << '\n';
+        }
     }
     appendLines(text, "hint: ", entry, "hints");
     return text.str();

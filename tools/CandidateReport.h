@@ -1,9 +1,8 @@
 // The report on one candidate file, as JSON and as the text lines of list and probe: a loaded
 // plugin with its name, versions and extension counts, or the reason why the candidate was not
 // loaded (the framework's kind and German text), followed by the framework's hints
-// (KandidatenHinweise) in English; probe adds how a child process that checked the candidate
-// ended. The text is made from the JSON, so a report that came from a child process reads like
-// one made here.
+// (KandidatenHinweise) in English; for a candidate whose check in the scanner process crashed,
+// exited or hung, how and where that happened. The text is made from the JSON.
 #ifndef NOLT_TOOLS_CANDIDATEREPORT_H
 #define NOLT_TOOLS_CANDIDATEREPORT_H
 
@@ -23,7 +22,9 @@ class CandidateReport {
     // "loaded": name, versions, extensions per type, and hints on factories and load or unload
     // functions that the library does not export.
     static nlohmann::json loaded(NoltPlugin& plugin);
-    // "refused": the kind, the framework's line, and the framework's hints.
+    // "refused": the kind, the framework's line, and the framework's hints. "crashed", "exited"
+    // or "hung" for a candidate whose check in the scanner process ended so: the signal,
+    // exception code, status or time limit, the stage, and whether the verdict was remembered.
     static nlohmann::json refused(const AbgelehnterKandidat& rejection);
     // "unread": a candidate that discovery did not get to (it ended early, or the file came
     // later).

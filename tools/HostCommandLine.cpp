@@ -7,7 +7,6 @@
 
 #include <noltplugin/support/VersionInfo.h>
 
-#include "IsolatedProbe.h"
 #include "UsageError.h"
 
 namespace nolt {
@@ -29,7 +28,7 @@ constexpr char kLogHelp[] =
     "trace, 2 or info, 3 or warning (warnung), 4 or error (fehler); any letter case";
 constexpr char kJsonHelp[] = "answer in JSON instead of text";
 constexpr char kTimeoutHelp[] =
-    "time limit of each candidate's child process in seconds (default 10)";
+    "time limit of each candidate's check in the scanner process in seconds (default 10)";
 
 // The global options, for the help of every subcommand: they may stand before or after it.
 std::string globalOptionsText() {
@@ -123,11 +122,12 @@ HostCommandLine::HostCommandLine()
         "every candidate file found and whether it was loaded (name, versions, extension "
         "counts) or why not, and the library files whose names discovery does not read");
     list->add_flag("--isolated", parsed.isolated,
-                   "check each candidate in a child process of its own, as probe does");
+                   "check each candidate in the scanner process anew and use its services, as "
+                   "probe does");
     addTimeout(*list, parsed);
     CLI::App* const probe = app->add_subcommand(
         "probe",
-        "check each candidate in a child process of its own with a time limit, loading it and "
+        "check each candidate anew in the scanner process with a time limit, loading it and "
         "using each of its services once: loaded, refused, crashed, exited or hung");
     addTimeout(*probe, parsed);
     app->add_subcommand("show", "the text form of every loaded plugin");
@@ -150,11 +150,11 @@ HostCommandLine::HostCommandLine()
         ->add_option("NUMBER", parsed.numbers, "tax number, 13 digits")
         ->required();
     app->add_subcommand("version", "name and versions of the framework library");
-    // Run by probe in each child process; not for people.
-    app->add_subcommand(IsolatedProbe::childCommand(), "")
-        ->group("")
-        ->add_option("CANDIDATE", parsed.candidate)
-        ->required();
+    app->add_subcommand("forget",
+                        "forget the scanner's remembered verdict of PATH, or of every candidate, "
+                        "so that the next start checks it anew (for a plugin fixed without a "
+                        "change to its file)")
+        ->add_option("PATH", parsed.forgetPath, "a candidate file; none: all");
     for (CLI::App* const command : app->get_subcommands([](const CLI::App*) { return true; })) {
         const std::string name = command->get_name();
         if (name != "find" && name != "service" && !command->get_group().empty()) {
@@ -184,7 +184,8 @@ bool HostCommandLine::parse(const int argc, const char* const* argv, std::ostrea
         if (!unknown.empty()) {
             throw UsageError(
                 "unknown subcommand '" + unknown +
-                "' (known: list, probe, show, keys, find, service, states, stnr, version)");
+                "' (known: list, probe, show, keys, find, service, states, stnr, version, "
+                "forget)");
         }
         throw UsageError(oneLine(e.what()));
     }

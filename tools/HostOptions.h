@@ -10,20 +10,19 @@ namespace nolt {
 namespace host {
 
 struct HostOptions {
-    // The subcommand: list, probe, show, keys, find, service, states, stnr or version; or the
-    // hidden one a probe runs in its child processes.
+    // The subcommand: list, probe, show, keys, find, service, states, stnr, version or forget.
     std::string command;
     // Empty: the framework library's own directory.
     std::string directory;
     // "off", a level 0 to 4 or its name, in any letter case.
     std::string logLevel = "off";
     bool json = false;
-    // list: check each candidate in a child process of its own, as probe does.
+    // list: check each candidate in the scanner process anew, as probe does.
     bool isolated = false;
-    // probe and list --isolated: the time limit of each child process.
+    // probe and list --isolated: the time limit of each candidate's check.
     double timeoutSeconds = 10.0;
-    // The hidden subcommand: the candidate to check.
-    std::string candidate;
+    // forget: the candidate whose verdict to forget; empty: every one.
+    std::string forgetPath;
     // find and service: the extension type, case type and year as given.
     std::string type;
     std::string caseType;

@@ -12,6 +12,7 @@
 
 #include <noltapi/StreamLogger.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
+#include <noltplugin/scanner/NoltPruefprozess.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/ThreadLoggerScope.h>
 
@@ -132,7 +133,37 @@ Answer answerWithRegistry(const HostOptions& options, const std::string& directo
     return ServiceProbe(*registry).answer(*query);
 }
 
+// forget: the remembered verdicts of the scanner, of one candidate or all.
+Answer forgetVerdicts(const std::string& path) {
+    Answer answer;
+    const std::string file = NoltPruefprozess::getUrteilsdatei();
+    answer.json["cacheFile"] = file;
+    if (path.empty()) {
+        const std::size_t forgotten = NoltPruefprozess::vergissAlle();
+        answer.json["forgotten"] = forgotten;
+        answer.text = "Forgot " + std::to_string(forgotten) +
+                      (forgotten == 1 ? " remembered verdict" : " remembered verdicts") +
+                      (file.empty() ? std::string() : " (" + file + " removed)") + "\n";
+        return answer;
+    }
+    const std::string canonical = nolt::util::FileSystemPath(path).getCanonicalPath().getString();
+    const bool forgotten = NoltPruefprozess::vergiss(canonical);
+    answer.json["path"] = canonical;
+    answer.json["forgotten"] = forgotten ? 1 : 0;
+    if (forgotten) {
+        answer.text =
+            "Forgot the remembered verdict of " + canonical + ": the next start checks it anew\n";
+    } else {
+        answer.text = "No verdict remembered for " + canonical + "\n";
+        answer.exitCode = 1;
+    }
+    return answer;
+}
+
 Answer answerWithoutRegistry(const HostOptions& options) {
+    if (options.command == "forget") {
+        return forgetVerdicts(options.forgetPath);
+    }
     if (options.command == "states") {
         return MasterDataReport::states();
     }
@@ -189,28 +220,23 @@ int HostTool::run(const int argc, const char* const* argv) {
             stderrLogger = std::make_unique<nolt::tools::logging::StreamLogger>(
                 err, static_cast<nolt_log_level_t>(logLevel));
         }
-        if (options.command == IsolatedProbe::childCommand()) {
-            return IsolatedProbe::runChild(options.candidate, stderrLogger.get());
-        }
         const std::chrono::milliseconds limit = timeLimit(options.timeoutSeconds);
         const std::string directory = pluginDirectory(options);
         if (needsRegistry(options.command)) {
             CandidateFiles::checkReadable(directory);
         }
+        // Removed again before the logger goes; lines written later, at library unload, are not
+        // shown.
+        std::unique_ptr<nolt::util::ThreadLoggerScope> installation;
+        if (stderrLogger != nullptr) {
+            installation = std::make_unique<nolt::util::ThreadLoggerScope>(*stderrLogger);
+        }
         if (options.command == "probe" || (options.command == "list" && options.isolated)) {
-            answer = IsolatedProbe(directory, limit, options.logLevel).answer();
+            answer = IsolatedProbe(directory, limit).answer();
+        } else if (needsRegistry(options.command)) {
+            answer = answerWithRegistry(options, directory, query);
         } else {
-            // Removed again before the logger goes; lines written later, at library unload,
-            // are not shown.
-            std::unique_ptr<nolt::util::ThreadLoggerScope> installation;
-            if (stderrLogger != nullptr) {
-                installation = std::make_unique<nolt::util::ThreadLoggerScope>(*stderrLogger);
-            }
-            if (needsRegistry(options.command)) {
-                answer = answerWithRegistry(options, directory, query);
-            } else {
-                answer = answerWithoutRegistry(options);
-            }
+            answer = answerWithoutRegistry(options);
         }
     } catch (const UsageError& e) {
         return fail(e.what(), kExitUsage, json);

@@ -91,7 +91,8 @@ struct AbgelehnterKandidat {
         // for an exit; the time limit in milliseconds for a hang. 0 for the other kinds.
         std::int64_t code = 0;
         // The stage the check was in: "laden", "nolt_plugin_get_types", "nolt_plugin_initialize"
-        // or "entladen"; empty when unknown.
+        // or "entladen", or "dienst <type number> <factory>" when the scanner was asked to use the
+        // services too (NoltPruefprozess::setzeDiensteBenutzen()); empty when unknown.
         std::string stufe;
         // "signal 11 (SIGSEGV)", "exception 0xC0000005 (access violation)", "exit status 3",
         // "time limit 10000 ms".

@@ -16,6 +16,7 @@
 #include <noltplugin/plugin/KandidatenHinweise.h>
 #include <noltplugin/plugin/NOlTPluginLoader.h>
 #include <noltplugin/plugin/PluginLoaderException.h>
+#include <noltplugin/scanner/KandidatenPruefung.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
 #include <noltplugin/support/FunctionRef.h>
@@ -134,16 +135,11 @@ nolt_ablehnung_t ablehnungsArt(const std::exception& fehler) {
 }
 
 // The directories of the tree that others than their owner may write, each logged once.
-std::vector<std::string> meldeUnsichereVerzeichnisse(
-    const std::string& suchPfad, const std::vector<nolt::util::FileSystemPath>& kandidaten) {
+std::vector<std::string> meldeUnsichereVerzeichnisse(const std::string& suchPfad,
+                                                     const std::vector<std::string>& kandidaten) {
     std::vector<std::string> unsicher;
     try {
-        std::vector<std::string> pfade;
-        pfade.reserve(kandidaten.size());
-        for (const nolt::util::FileSystemPath& kandidat : kandidaten) {
-            pfade.push_back(kandidat.getString());
-        }
-        unsicher = KandidatenHinweise::unsichereVerzeichnisse(suchPfad, pfade);
+        unsicher = KandidatenHinweise::unsichereVerzeichnisse(suchPfad, kandidaten);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
@@ -544,14 +540,34 @@ bool NOlTPluginManager::ladePluginsRekursiv(const std::string& verzeichnis) {
     const auto trace = nolt::util::TraceScope::open("NOlTPluginManager::ladePluginsRekursiv");
     nolt::util::logLine(NOLT_LOG_INFO,
                         "NOlTPluginManager: Suche Plugins im Verzeichnis: ", verzeichnis);
+    // A candidate whose check in the scanner process crashed, exited or hung is not loaded here;
+    // every other one is checked in-process as without the scanner.
+    KandidatenPruefung pruefung;
     const std::vector<nolt::util::FileSystemPath> kandidaten =
         sammlePluginDateien(nolt::util::FileSystemPath(verzeichnis), suchfehler);
-    unsichereVerzeichnisse = meldeUnsichereVerzeichnisse(verzeichnis, kandidaten);
-    bool ok = true;
+    std::vector<std::string> pfade;
+    pfade.reserve(kandidaten.size());
     for (const nolt::util::FileSystemPath& kandidat : kandidaten) {
-        if (!ladePlugin(kandidat)) {
+        pfade.push_back(kandidat.getString());
+    }
+    unsichereVerzeichnisse = meldeUnsichereVerzeichnisse(verzeichnis, pfade);
+    pruefung.pruefe(pfade);
+    bool ok = true;
+    for (std::size_t i = 0; i < kandidaten.size(); ++i) {
+        const std::size_t vorher = abgelehnteKandidaten.size();
+        AbgelehnterKandidat abgebrochen;
+        bool geladen = false;
+        if (pruefung.istAbgebrochen(i, abgebrochen)) {
+            abgelehnteKandidaten.push_back(std::move(abgebrochen));
+        } else {
+            geladen = ladePlugin(kandidaten[i]);
+        }
+        if (!geladen) {
             ok = false;
         }
+        pruefung.melde(
+            i, geladen,
+            abgelehnteKandidaten.size() > vorher ? &abgelehnteKandidaten.back() : nullptr);
     }
     return ok;
 }

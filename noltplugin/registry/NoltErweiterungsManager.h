@@ -130,7 +130,6 @@ class NOLTPLUGIN_EXPORT NoltErweiterungsManager : public IPluginObserver, public
     // Creates and destroys the one instance.
     friend class RegistryProzesszustand;
     friend class NoltErweiterungsManagerTestZugang;
-
     // A processing-information key's parts, for lookups that copy nothing; its type is 7.
     struct VerarbeitungsSicht {
         const std::string& verfahren;

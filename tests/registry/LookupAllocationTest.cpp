@@ -112,7 +112,7 @@ TEST_F(LookupAllocation, LookupOfNamedCaseTypesInAnotherLetterCaseAllocatesNothi
 
 TEST_F(LookupAllocation, ProcessingInformationLookupAllocatesNothing) {
     // Procedure and data type longer than a string holds without the heap.
-    const std::string verfahren = "ElsterAnmeldungVerfahrenMitLangemNamen";
+    const std::string verfahren = "SteuerAnmeldungVerfahrenMitLangemNamen";
     const std::string datenart = "UmsatzsteuerVoranmeldungDatenart";
     NOlTVerarbeitungsinformationserweiterung e;
     e.fuegeAnwendungsfallHinzu(verfahren, datenart, Unterfallart("Unterfallart mit langem Namen"),

@@ -18,6 +18,7 @@
 #include <noltplugin/extensions/NOlTValidierungsServiceErweiterung.h>
 #include <noltplugin/registry/NoltErweiterungsManager.h>
 #include <noltplugin/registry/RegistryProzesszustand.h>
+#include <noltplugin/scanner/NoltPruefprozess.h>
 #include <noltplugin/support/FileSystemPath.h>
 
 #include "fixtures/FixtureCounters.h"
@@ -66,6 +67,9 @@ TEST(Lifecycle, AFirstCallWaitingForASlowBuildSaysSoOnceAndGetsTheRegistry) {
                   tree.path() / PluginFixtures::pluginFileName("noltcheck"));
     nolt_fixture_reset();
     RegistryProzesszustand::testSetzeWartehinweis(std::chrono::milliseconds(50));
+    // The plugin's initialisation waits for this process's signal: checked in the scanner
+    // process, it would wait there until the time limit.
+    NoltPruefprozess::setzeAktiv(false);
 
     NoltErweiterungsManager* built = nullptr;
     bool read = false;
@@ -91,6 +95,7 @@ TEST(Lifecycle, AFirstCallWaitingForASlowBuildSaysSoOnceAndGetsTheRegistry) {
     builder.join();
     waiter.join();
     RegistryProzesszustand::testSetzeWartehinweis(kRegistryWartehinweis);
+    NoltPruefprozess::setzeAktiv(true);
 
     ASSERT_NE(built, nullptr);
     EXPECT_TRUE(read);

@@ -35,9 +35,11 @@ endfunction()
 
 run_step("install" ${CMAKE_COMMAND} --install ${NOLT_BUILD_DIR} --prefix ${prefix})
 foreach(installed bin/nolt-plugins lib/libnoltapi.so lib/noltplugin/libnoltplugin.so
+        lib/noltplugin/nolt-plugin-scanner
         include/noltplugin/noltplugin.h include/noltapi/noltapi.h
         include/noltplugin/plugin/PluginLibraryInterface.h
         include/noltplugin/noltplugin_entry_point.h include/noltplugin/noltplugin_version.h
+        include/noltplugin/scanner/NoltPruefprozess.h
         lib/cmake/noltplugin/noltpluginConfig.cmake lib/pkgconfig/noltplugin.pc
         share/noltplugin/examples/host/CMakeLists.txt)
     if(NOT EXISTS ${prefix}/${installed})
@@ -55,10 +57,22 @@ foreach(private_header registry/ErweiterungsIndex.h registry/OpenAddressingTable
         message(FATAL_ERROR "private header installed: ${private_header}")
     endif()
 endforeach()
-# The framework's own directory is walked for plugins: it holds nothing else, and the library
-# directory holds no plugin and no second framework library.
+# Every installed header stands on installed headers alone.
+file(GLOB_RECURSE installed_headers ${prefix}/include/*.h)
+foreach(header ${installed_headers})
+    file(STRINGS ${header} includes REGEX "^#include <(noltplugin|noltapi)/")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^#include <([^>]+)>.*" "\\1" included "${line}")
+        if(NOT EXISTS ${prefix}/include/${included})
+            message(FATAL_ERROR "${header} includes ${included}, which is not installed")
+        endif()
+    endforeach()
+endforeach()
+# The framework's own directory is walked for plugins: it holds nothing else but the scanner
+# process, which is no candidate by its name, and the library directory holds no plugin and no
+# second framework library.
 file(GLOB_RECURSE in_framework_dir RELATIVE ${framework_dir} ${framework_dir}/*)
-set(expected libnoltplugin.so)
+set(expected libnoltplugin.so nolt-plugin-scanner)
 if(NOLT_INSTALL_SAMPLE_PLUGINS)
     list(APPEND expected noltcheck.so noltdruck.so noltverarbeitung.so)
 endif()
@@ -117,6 +131,18 @@ foreach(plugins ${cmake_plugins} ${pkgconfig_dir})
     expect_output("the installed tool over ${plugins}"
         "loaded      noltcheck  product version 38, 4, 2, 0" "1 candidate, 1 loaded, 0 not loaded")
 endforeach()
+# The installed scanner process checks the candidates, found beside the installed framework and
+# finding its libraries from there; its verdicts go to a cache of this test's own.
+set(ENV{XDG_CACHE_HOME} ${NOLT_WORK_DIR}/cache)
+execute_process(COMMAND ${prefix}/bin/nolt-plugins --log trace --dir ${cmake_plugins} list
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE step_output)
+expect_output("the installed scanner"
+    "NOlTPluginManager: Pruefprozess ${framework_real}/nolt-plugin-scanner prueft 1 Kandidaten"
+    "NOlTPluginManager: Pruefprozess: 1 Kandidaten geprueft, 0 erinnert")
+string(FIND "${step_output}" "nicht verfuegbar" unavailable)
+if(NOT unavailable EQUAL -1 OR NOT EXISTS ${NOLT_WORK_DIR}/cache/noltplugin/pruefurteile-64.txt)
+    message(FATAL_ERROR "the installed scanner did not check the plugin:\n${step_output}")
+endif()
 run_step("nolt-plugins service" ${prefix}/bin/nolt-plugins --dir ${cmake_plugins}
     service check 10 2023)
 expect_output("the installed tool using the plugin"

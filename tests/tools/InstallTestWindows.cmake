@@ -1,8 +1,9 @@
 # Installs the Windows build into a temporary prefix and runs the installed host tool under Wine
 # with nothing of the build tree or the compiler on its DLL path (WINEPATH unset): it must start
 # from what the install put into bin/, the framework, the core stand-in and the MinGW runtime
-# DLLs. Then it lists and uses the sample plugins, and a plugin that crashes the tool leaves
-# standard output clean: with --json, the JSON error object and nothing of the debugger.
+# DLLs. Then it lists and uses the sample plugins; a plugin that crashes is caught by the installed
+# scanner process, and with the scanner off it crashes the tool but leaves standard output clean:
+# with --json, the JSON error object and nothing of the debugger.
 # Arguments: NOLT_BUILD_DIR, NOLT_WORK_DIR, NOLT_SAMPLE_DIR, NOLT_CRASH_FIXTURE.
 set(prefix ${NOLT_WORK_DIR}/prefix)
 set(tool ${prefix}/bin/nolt-plugins.exe)
@@ -32,7 +33,7 @@ run_step("install" ${CMAKE_COMMAND} --install ${NOLT_BUILD_DIR} --prefix ${prefi
 if(NOT step_rc EQUAL 0)
     message(FATAL_ERROR "install failed:\n${step_output}\n${step_error}")
 endif()
-foreach(installed nolt-plugins.exe noltplugin.dll noltapi.dll libgcc_s_dw2-1.dll
+foreach(installed nolt-plugins.exe nolt-plugin-scanner.exe noltplugin.dll noltapi.dll libgcc_s_dw2-1.dll
         libstdc++-6.dll libwinpthread-1.dll)
     if(NOT EXISTS ${prefix}/bin/${installed})
         message(FATAL_ERROR "not installed: bin/${installed}")
@@ -53,10 +54,22 @@ run_step("nolt-plugins service" wine ${tool} --dir Z:${NOLT_WORK_DIR}/plugins
 expect_output("the installed tool using a plugin"
     "released: library not loaded, status 3, use count 0")
 
-# A plugin that crashes in nolt_plugin_get_types takes the tool along, but not its JSON.
+# A plugin that crashes in nolt_plugin_get_types: the installed scanner process checks it first,
+# so the tool survives and names the crash.
 configure_file(${NOLT_CRASH_FIXTURE} ${NOLT_WORK_DIR}/crash/noltcheck.dll COPYONLY)
-run_step("nolt-plugins --json list over a crashing plugin" wine ${tool} --json
+run_step("nolt-plugins --json list over a crashing plugin, scanner on" wine ${tool} --json
     --dir Z:${NOLT_WORK_DIR}/crash list)
+string(JSON outcome ERROR_VARIABLE not_json GET "${step_output}" candidates 0 outcome)
+if(not_json OR NOT outcome STREQUAL "crashed")
+    message(FATAL_ERROR "the scanner did not catch the crash (${not_json}):\n${step_output}\n"
+                        "${step_error}")
+endif()
+
+# With the scanner off the plugin takes the tool along, but not its JSON.
+set(ENV{NOLTPLUGIN_SCANNER} off)
+run_step("nolt-plugins --json list over a crashing plugin, scanner off" wine ${tool} --json
+    --dir Z:${NOLT_WORK_DIR}/crash list)
+unset(ENV{NOLTPLUGIN_SCANNER})
 if(step_rc EQUAL 0)
     message(FATAL_ERROR "the tool did not crash:\n${step_output}")
 endif()

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "testkit/FileSystemTestTools.h"
 #include "testkit/LibrarySuffix.h"
 #include "testkit/NativeStyle.h"
+#include "testkit/ScopedEnvironment.h"
 #include "testkit/TempDir.h"
 #include "testkit/UnprivilegedRun.h"
 
@@ -176,6 +179,83 @@ TEST_F(ToolDiagnosis, ProbeReportsEveryCandidateWhateverItDoes) {
         EXPECT_TRUE(contains(text.out, "no answer within 0.5 s while using its check service"))
             << text.out;
     }
+}
+
+// list reads the scanner's verdicts as discovery made them, also when they were remembered, and
+// forget has a candidate checked anew.
+TEST_F(ToolDiagnosis, ListShowsTheScannersVerdictsAndForgetHasThemCheckedAnew) {
+    if (kWindows) {
+        GTEST_SKIP() << kLinuxOnly;
+    }
+    const TempDir cache;
+    const ScopedEnvironment cacheDirectory("NOLTPLUGIN_CACHE_DIR", cache.text());
+    const std::string crashing =
+        install(hostile("crash_in_init"), "crash/noltcheck" + kSuffix).string();
+    install(sample("noltcheck"), "good/noltcheck" + kSuffix);
+
+    const auto first = byDirectory(runJson({"list"}));
+    EXPECT_EQ(first.at("good")["outcome"], "loaded");
+    const nlohmann::json& crashed = first.at("crash");
+    EXPECT_EQ(crashed["outcome"], "crashed") << crashed.dump(2);
+    EXPECT_EQ(crashed["kind"], "crashed");
+    EXPECT_EQ(crashed["stage"], "load nolt_plugin_initialize");
+    EXPECT_FALSE(crashed["remembered"].get<bool>());
+    EXPECT_TRUE(contains(crashed["framework"],
+                         "NOlTPluginManager: Plugin nicht geladen, seine "
+                         "Pruefung im Pruefprozess ist abgestuerzt: "))
+        << crashed.dump(2);
+
+    const auto second = byDirectory(runJson({"list"}));
+    EXPECT_TRUE(second.at("crash")["remembered"].get<bool>());
+    EXPECT_TRUE(contains(joined(second.at("crash")["hints"]), "'nolt-plugins forget " + crashing))
+        << second.at("crash").dump(2);
+
+    const ToolResult forgot = run({"forget", crashing});
+    EXPECT_EQ(forgot.exitCode, 0) << forgot.err;
+    EXPECT_EQ(forgot.out,
+              "Forgot the remembered verdict of " + crashing + ": the next start checks it anew\n");
+    EXPECT_EQ(run({"forget", crashing}).exitCode, 1);
+    EXPECT_FALSE(byDirectory(runJson({"list"})).at("crash")["remembered"].get<bool>());
+
+    const nlohmann::json all = runJson({"forget"});
+    EXPECT_EQ(all["forgotten"], 2);
+    EXPECT_FALSE(fs::exists(fs::u8path(all["cacheFile"].get<std::string>())));
+}
+
+// Hosts that start at the same moment share the cache file: each replaces it whole, so none ever
+// reads a part of another's, and what they judged stays readable.
+TEST_F(ToolDiagnosis, HostsStartingAtOnceNeverCorruptTheCache) {
+    if (kWindows) {
+        GTEST_SKIP() << kLinuxOnly;
+    }
+    const TempDir cache;
+    const ScopedEnvironment cacheDirectory("NOLTPLUGIN_CACHE_DIR", cache.text());
+    constexpr int kHosts = 6;
+    std::vector<std::unique_ptr<TempDir>> trees;
+    for (int i = 0; i < kHosts; ++i) {
+        trees.push_back(std::make_unique<TempDir>());
+        const fs::path to = trees.back()->path() / ("noltcheck" + kSuffix);
+        fs::copy_file(sample("noltcheck"), to);
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> errors(kHosts);
+        std::vector<std::thread> hosts;
+        for (int i = 0; i < kHosts; ++i) {
+            hosts.emplace_back([&, i] {
+                const ToolResult result = runTool(
+                    NOLT_TOOL_FILE, {"--log", "warning", "--dir", trees[i]->text(), "list"});
+                errors[i] = std::to_string(result.exitCode) + " " + result.err;
+            });
+        }
+        for (std::thread& host : hosts) {
+            host.join();
+        }
+        for (const std::string& error : errors) {
+            EXPECT_EQ(error, "0 ") << "round " << round;
+        }
+    }
+    const ToolResult last = run({"--log", "warning", "list"});
+    EXPECT_EQ(last.err, "");
 }
 
 // After each of the framework's German texts, the tool says in its own words what to change.
