@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include <noltplugin/scanner/NoltPruefprozess.h>
 #include <noltplugin/support/DirectoryWalk.h>
 #include <noltplugin/support/FileSystemPath.h>
 
@@ -125,10 +126,16 @@ Discovery discover(const fs::path& root, IPluginObserver* observer = nullptr) {
 
 // Discovery in a child that has given up root's privileges (root reads every directory). The
 // plugins' own dependency is handed to the child as a copy it can read, since the build tree may
-// lie below a directory that the unprivileged user cannot enter.
+// lie below a directory that the unprivileged user cannot enter. For the same reason the child
+// checks the candidates in-process only: the scanner program lies in the build tree too, and
+// what is tested here is the walk.
 nolt::test::UnprivilegedRun discoverUnprivileged(const fs::path& root) {
-    return nolt::test::UnprivilegedRun::of([&root] { return discover(root).report(); },
-                                           {fs::path(NOLT_FIXTURE_COUNTERS_LIBRARY)});
+    return nolt::test::UnprivilegedRun::of(
+        [&root] {
+            NoltPruefprozess::setzeAktiv(false);
+            return discover(root).report();
+        },
+        {fs::path(NOLT_FIXTURE_COUNTERS_LIBRARY)});
 }
 
 // A directory that nobody but root may read while the object lives.
