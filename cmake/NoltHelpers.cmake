@@ -83,6 +83,17 @@ function(nolt_run_environment out_var)
     endif()
 endfunction()
 
+# The test programs' own code is built without optimisation, which halves their build time; the
+# libraries, fixtures and tools under test keep the flags of the build type. The same flags for
+# every test program, so that all of them share one precompiled header.
+set(NOLT_TEST_CODE_OPTIONS "-O0" CACHE STRING
+    "Compile options of the test programs' own sources (empty: those of the build type)")
+function(nolt_test_code target)
+    if(NOT MSVC AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${target} PRIVATE ${NOLT_TEST_CODE_OPTIONS})
+    endif()
+endfunction()
+
 # nolt_add_test(NAME SOURCES src... [LIBS lib...]): one GoogleTest program, run as one CTest test.
 function(nolt_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -90,6 +101,10 @@ function(nolt_add_test name)
     target_link_libraries(${name} PRIVATE noltplugin noltapi nolt_test_support GTest::gtest_main
                                           ${ARG_LIBS})
     nolt_warnings(${name})
+    nolt_test_code(${name})
+    if(TARGET nolt_test_headers)
+        target_precompile_headers(${name} REUSE_FROM nolt_test_headers)
+    endif()
     # Discovery checks its candidates in the scanner process beside the framework library.
     add_dependencies(${name} nolt-plugin-scanner)
     add_test(NAME ${name} COMMAND ${name})
