@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "testkit/watchdog/ImmediateEnd.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -67,7 +69,7 @@ class Watch {
                              "program ends here.\n",
                              m_test.c_str(), static_cast<long long>(m_limit.count()));
                 std::fflush(stderr);
-                std::_Exit(3);
+                nolt::test::endProgramNow(3);
             }
         }
     }
