@@ -94,9 +94,11 @@ function(nolt_test_code target)
     endif()
 endfunction()
 
-# nolt_add_test(NAME SOURCES src... [LIBS lib...]): one GoogleTest program, run as one CTest test.
+# nolt_add_test(NAME SOURCES src... [LIBS lib...] [COST seconds]): one GoogleTest program, run as
+# one CTest test. COST, about the seconds the program runs in the slowest leg, has a parallel run
+# start the long programs first instead of ending with one of them.
 function(nolt_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE noltplugin noltapi nolt_test_support GTest::gtest_main
                                           ${ARG_LIBS})
@@ -113,4 +115,7 @@ function(nolt_add_test name)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(ARG_COST)
+        set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
 endfunction()

@@ -73,11 +73,27 @@ sanitize_leg() {
 }
 
 windows_leg() {
+    local dir="$out/windows"
     # The first Wine start creates the prefix; do it once before tests run in parallel.
     WINEDEBUG=-all wineboot --init >/dev/null 2>&1
     wineserver -w 2>/dev/null
-    build_and_test "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Built as RelWithDebInfo without the debug information, which no test under Wine reads and
+    # which costs a third of the cross build.
+    cmake -S "$root" -B "$dir" -DNOLT_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" &&
+        cmake --build "$dir" -j"$jobs" || return 1
+    # Wine's own services, started by the first Wine program, keep that program's standard output
+    # and error open for as long as the Wine server runs, and ctest waits for the test that
+    # started them until then. Start them here with nothing attached, keep the server running
+    # while the tests run, and end it after them.
+    wineserver -p </dev/null >/dev/null 2>&1
+    WINEDEBUG=-all wineboot </dev/null >/dev/null 2>&1
+    local status=0
+    (cd "$dir" && ctest --output-on-failure -j"$jobs") || status=$?
+    wineserver -k 2>/dev/null
+    return "$status"
 }
 
 fuzz_runs() {
