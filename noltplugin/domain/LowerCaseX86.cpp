@@ -191,7 +191,7 @@ template <std::size_t Half>
         return sameThroughOrder(a, b, common);
     }
     const auto bit = static_cast<unsigned>(nolt::util::bits::countrZero(marked));
-    if (((sseMask(_mm_or_si128(x, y)) >> bit) & 1u) == 0) {
+    if (__builtin_expect(((sseMask(_mm_or_si128(x, y)) >> bit) & 1u) == 0, 1)) {
         const unsigned greater = sseMask(_mm_cmpgt_epi8(sseLowered(x), sseLowered(y)));
         return static_cast<int>(((greater >> bit) & 1u) * 2) - 1;
     }
@@ -204,7 +204,7 @@ template <std::size_t Half>
                                           const std::size_t index) {
     const auto x = static_cast<unsigned char>(a[index]);
     const auto y = static_cast<unsigned char>(b[index]);
-    if ((x | y) < 0x80u) {
+    if (__builtin_expect((x | y) < 0x80u, 1)) {
         return lowerAscii(x) < lowerAscii(y) ? -1 : 1;
     }
     return compareLowerAround(a, b, index);
@@ -368,7 +368,7 @@ namespace {
                                                                        const std::size_t index) {
     const auto x = static_cast<unsigned char>(a[index]);
     const auto y = static_cast<unsigned char>(b[index]);
-    if ((x | y) < 0x80u) {
+    if (__builtin_expect((x | y) < 0x80u, 1)) {
         return lowerAscii(x) < lowerAscii(y) ? -1 : 1;
     }
     _mm256_zeroupper();
@@ -476,6 +476,9 @@ template <std::size_t N>
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    if (__builtin_expect(common - 8 < 8, 1)) {
+        return compareHalves<8>(a, b, common);
+    }
     if (__builtin_expect(common - 16 <= 16, 1)) {
         // The first 16 bytes in the lower half, the last 16 (which may overlap) in the upper.
         const __m256i x = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pa + common - 16),
@@ -488,15 +491,12 @@ template <std::size_t N>
         }
         // The order from the registers at hand, unless a byte there is not ASCII.
         const unsigned bit = _tzcnt_u32(marked);
-        if (((avx2Mask(_mm256_or_si256(x, y)) >> bit) & 1u) == 0) {
+        if (__builtin_expect(((avx2Mask(_mm256_or_si256(x, y)) >> bit) & 1u) == 0, 1)) {
             const unsigned greater = avx2Mask(_mm256_cmpgt_epi8(avx2Lowered(x), avx2Lowered(y)));
             return static_cast<int>(((greater >> bit) & 1u) * 2) - 1;
         }
         _mm256_zeroupper();
         return compareLowerAround(a, b, bit < 16 ? bit : common - 32 + bit);
-    }
-    if (__builtin_expect(common - 8 < 8, 1)) {
-        return compareHalves<8>(a, b, common);
     }
     // Up to 128 bytes each on a straight path of its own: the first and last 32, or the first 64
     // and the last 64.
