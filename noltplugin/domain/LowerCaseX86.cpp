@@ -179,8 +179,8 @@ template <std::size_t Half>
 }
 
 // Texts of four to fifteen bytes in common, read as their halves: their order where the halves
-// tell it, from the registers; else through the lowered characters from the first byte that is
-// not ASCII.
+// tell it, from the registers; else through the lowered characters from the one that holds the
+// first byte not the same.
 template <std::size_t Half>
 [[gnu::always_inline]] inline int compareHalves(const std::string& a, const std::string& b,
                                                 const std::size_t common) {
@@ -199,7 +199,8 @@ template <std::size_t Half>
 }
 
 // The order of the texts at their first byte that is not the same: from the bytes when both are
-// ASCII (they differ when lowered), else through the lowered characters from there.
+// ASCII (they differ when lowered), else through the lowered characters from the one that holds
+// it.
 [[gnu::always_inline]] inline int orderAt(const std::string& a, const std::string& b,
                                           const std::size_t index) {
     const auto x = static_cast<unsigned char>(a[index]);
