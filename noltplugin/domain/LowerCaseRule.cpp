@@ -204,6 +204,17 @@ int compareLowerFrom(const std::string& a, const std::string& b, std::size_t i) 
     }
 }
 
+int compareLowerAround(const std::string& a, const std::string& b, std::size_t i) {
+    // A unit takes continuation bytes only after its first byte, so a byte that is none in either
+    // text begins a unit in both; before it, the same bytes make the same units.
+    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
+    while (i > 0 && (isContinuation(pa[i]) || isContinuation(pb[i]))) {
+        --i;
+    }
+    return compareLowerFrom(a, b, i);
+}
+
 }  // namespace lowercase
 
 char32_t toLowerCodePoint(const char32_t codePoint) {

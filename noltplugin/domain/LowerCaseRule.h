@@ -27,9 +27,15 @@ char32_t partnerOf(char32_t codePoint);
 std::size_t lowerUnit(const unsigned char* p, std::size_t available, unsigned char* out,
                       std::size_t& consumed);
 
-// The order of the two texts lowered, from byte i on, where everything before is ASCII and equal
-// when lowered: byte by byte while both are ASCII, then through their lowered units.
+// The order of the two texts lowered, from byte i on, where byte i begins a unit in both and
+// everything before is equal when lowered: byte by byte while both are ASCII, then through their
+// lowered units.
 int compareLowerFrom(const std::string& a, const std::string& b, std::size_t i);
+
+// The same where the texts are the same before byte i, byte for byte but for the case of ASCII
+// letters, and byte i may lie inside a unit: from the last byte up to i that begins a unit in
+// both.
+int compareLowerAround(const std::string& a, const std::string& b, std::size_t i);
 
 }  // namespace lowercase
 }  // namespace util

@@ -66,9 +66,10 @@ constexpr MarkConstants kMarkConstants = makeMarkConstants();
     return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-// The high bit of each byte where both blocks are ASCII and equal when lowered: equal, or
-// differing in the case bit alone where the first is a letter (then so is the second). Whether
-// the texts are the same is all a block tells; where they are not, the bytes give the order.
+// The high bit of each byte where both blocks are the same: equal, or ASCII and differing in the
+// case bit alone where the first is a letter (then so is the second; a byte outside ASCII is never
+// taken for one). Whether the texts are the same is all a block tells; where they are not, the
+// bytes give the order, or the lowered units from the one that holds the first byte not the same.
 [[gnu::always_inline]] inline __m128i sseSame(const __m128i x, const __m128i y) {
     // The compiler would build each constant in a register, two or three instructions each; with
     // the table's address hidden from it, one load each.
@@ -80,7 +81,7 @@ constexpr MarkConstants kMarkConstants = makeMarkConstants();
         _mm_cmpgt_epi8(sseConstant(constants->letters),
                        _mm_add_epi8(_mm_or_si128(x, caseBit), sseConstant(constants->minusA)));
     const __m128i unlike = _mm_andnot_si128(_mm_and_si128(letter, caseBit), _mm_xor_si128(x, y));
-    return _mm_andnot_si128(_mm_or_si128(x, y), _mm_cmpeq_epi8(unlike, _mm_setzero_si128()));
+    return _mm_cmpeq_epi8(unlike, _mm_setzero_si128());
 }
 
 // Each ASCII letter lowered, every other byte as it is: the case bit set on the letters.
@@ -135,63 +136,79 @@ template <std::size_t N>
     return false;
 }
 
-// A text of four to fifteen bytes: its first and last eight (or four) bytes, which may overlap,
-// side by side in one register, the rest zero.
-[[gnu::always_inline]] inline __m128i halves(const unsigned char* const text,
-                                             const std::size_t size) {
-    if (size >= 8) {
-        return _mm_unpacklo_epi64(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + size - 8)));
-    }
-    int first = 0;
-    int last = 0;
-    std::memcpy(&first, text, sizeof first);
-    std::memcpy(&last, text + size - 4, sizeof last);
-    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last));
-}
-
-// Texts of four to fifteen bytes in common: the place of marked bit of their halves.
-[[gnu::always_inline]] inline std::size_t halvesIndex(const unsigned bit,
-                                                      const std::size_t common) {
-    const std::size_t half = common >= 8 ? 8 : 4;
-    return bit < half ? bit : common - 2 * half + bit;
-}
-
-// Bits set where the halves of two texts of four to fifteen bytes are not the same.
-// Texts of four to fifteen bytes in common, read as their halves: their order where the halves
-// tell it, from the registers; else through the lowered characters from the first byte that is
-// not ASCII.
-[[gnu::always_inline]] inline int compareHalves(const std::string& a, const std::string& b,
-                                                const std::size_t common) {
-    const __m128i x = halves(reinterpret_cast<const unsigned char*>(a.data()), common);
-    const __m128i y = halves(reinterpret_cast<const unsigned char*>(b.data()), common);
-    const unsigned marked = sseMask(sseSame(x, y)) ^ kSseAll;
-    if (__builtin_expect(marked == 0, 1)) {
-        return (a.size() > b.size()) - (a.size() < b.size());
-    }
-    const auto bit = static_cast<unsigned>(nolt::util::bits::countrZero(marked));
-    if (((sseMask(_mm_or_si128(x, y)) >> bit) & 1u) == 0) {
-        const unsigned greater = sseMask(_mm_cmpgt_epi8(sseLowered(x), sseLowered(y)));
-        return static_cast<int>(((greater >> bit) & 1u) * 2) - 1;
-    }
-    return compareLowerFrom(a, b, halvesIndex(bit, common));
-}
-
 [[gnu::always_inline]] inline int sizeOrder(const std::string& a, const std::string& b) {
     return (a.size() > b.size()) - (a.size() < b.size());
 }
 
+// The order of texts of different sizes that are the same throughout their common bytes. A unit of
+// the longer text may reach past them, where the shorter one ends with its first bytes cut short:
+// then the lowered units decide (a text's byte after its last is its terminating zero, which
+// begins none). Out of line, so that the paths that call it need no more registers.
+[[gnu::noinline]] int prefixOrder(const std::string& a, const std::string& b,
+                                  const std::size_t common) {
+    if (isContinuation(static_cast<unsigned char>(a.data()[common] | b.data()[common]))) {
+        return compareLowerAround(a, b, common);
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+[[gnu::always_inline]] inline int sameThroughOrder(const std::string& a, const std::string& b,
+                                                   const std::size_t common) {
+    if (__builtin_expect(a.size() == b.size(), 1)) {
+        return 0;
+    }
+    return prefixOrder(a, b, common);
+}
+
+// A text of four to fifteen bytes: its first and last Half bytes (eight from eight bytes on, else
+// four), which may overlap, side by side in one register, the rest zero.
+template <std::size_t Half>
+[[gnu::always_inline]] inline __m128i halves(const unsigned char* const text,
+                                             const std::size_t size) {
+    if constexpr (Half == 8) {
+        return _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + size - 8)));
+    } else {
+        int first = 0;
+        int last = 0;
+        std::memcpy(&first, text, sizeof first);
+        std::memcpy(&last, text + size - 4, sizeof last);
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last));
+    }
+}
+
+// Texts of four to fifteen bytes in common, read as their halves: their order where the halves
+// tell it, from the registers; else through the lowered characters from the one that holds the
+// first byte not the same.
+template <std::size_t Half>
+[[gnu::always_inline]] inline int compareHalves(const std::string& a, const std::string& b,
+                                                const std::size_t common) {
+    const __m128i x = halves<Half>(reinterpret_cast<const unsigned char*>(a.data()), common);
+    const __m128i y = halves<Half>(reinterpret_cast<const unsigned char*>(b.data()), common);
+    const unsigned marked = sseMask(sseSame(x, y)) ^ kSseAll;
+    if (__builtin_expect(marked == 0, 1)) {
+        return sameThroughOrder(a, b, common);
+    }
+    const auto bit = static_cast<unsigned>(nolt::util::bits::countrZero(marked));
+    if (__builtin_expect(((sseMask(_mm_or_si128(x, y)) >> bit) & 1u) == 0, 1)) {
+        const unsigned greater = sseMask(_mm_cmpgt_epi8(sseLowered(x), sseLowered(y)));
+        return static_cast<int>(((greater >> bit) & 1u) * 2) - 1;
+    }
+    return compareLowerAround(a, b, bit < Half ? bit : common - 2 * Half + bit);
+}
+
 // The order of the texts at their first byte that is not the same: from the bytes when both are
-// ASCII (they differ when lowered), else through the lowered characters from there.
+// ASCII (they differ when lowered), else through the lowered characters from the one that holds
+// it.
 [[gnu::always_inline]] inline int orderAt(const std::string& a, const std::string& b,
                                           const std::size_t index) {
     const auto x = static_cast<unsigned char>(a[index]);
     const auto y = static_cast<unsigned char>(b[index]);
-    if ((x | y) < 0x80u) {
+    if (__builtin_expect((x | y) < 0x80u, 1)) {
         return lowerAscii(x) < lowerAscii(y) ? -1 : 1;
     }
-    return compareLowerFrom(a, b, index);
+    return compareLowerAround(a, b, index);
 }
 
 // Texts of fewer than four bytes in common, byte by byte; out of line, so that the others need
@@ -208,7 +225,32 @@ template <std::size_t N>
     return sizeOrder(a, b);
 }
 
-// More than 32 bytes in common: four blocks per step with one question for all, then the last
+// Two runs of 32 bytes, at first and at second (which starts no earlier): true when the texts are
+// the same throughout them, with one question for all four blocks; else index is their first byte
+// that is not. Each run's marks go into one 32-bit word, so that the offsets need no table.
+[[gnu::always_inline]] inline bool sseSameRuns(const unsigned char* const pa,
+                                               const unsigned char* const pb,
+                                               const std::size_t first, const std::size_t second,
+                                               std::size_t& index) {
+    const __m128i same0 = sseSame(sseLoad(pa + first), sseLoad(pb + first));
+    const __m128i same1 = sseSame(sseLoad(pa + first + 16), sseLoad(pb + first + 16));
+    const __m128i same2 = sseSame(sseLoad(pa + second), sseLoad(pb + second));
+    const __m128i same3 = sseSame(sseLoad(pa + second + 16), sseLoad(pb + second + 16));
+    const __m128i all = _mm_and_si128(_mm_and_si128(same0, same1), _mm_and_si128(same2, same3));
+    if (__builtin_expect(sseMask(all) == kSseAll, 1)) {
+        return true;
+    }
+    const std::uint32_t marked0 = ~(sseMask(same0) | sseMask(same1) << 16);
+    if (marked0 != 0) {
+        index = first + static_cast<std::size_t>(nolt::util::bits::countrZero(marked0));
+        return false;
+    }
+    const std::uint32_t marked1 = ~(sseMask(same2) | sseMask(same3) << 16);
+    index = second + static_cast<std::size_t>(nolt::util::bits::countrZero(marked1));
+    return false;
+}
+
+// More than 64 bytes in common: four blocks per step with one question for all, then the last
 // four or two, overlapping those before.
 [[gnu::noinline]] int compareSse2Long(const std::string& a, const std::string& b,
                                       const std::size_t common) {
@@ -217,47 +259,55 @@ template <std::size_t N>
     std::size_t index = 0;
     std::size_t i = 0;
     for (; common - i > 64; i += 64) {
-        const std::size_t offsets[4] = {i, i + 16, i + 32, i + 48};
-        if (!sseSameBlocks(pa, pb, offsets, index)) {
+        if (!sseSameRuns(pa, pb, i, i + 32, index)) {
             return orderAt(a, b, index);
         }
     }
-    // 1 to 64 bytes are left (33 to 64 when nothing went before): the last 64 or the last 32.
-    if (common - i > 32 || i == 0) {
-        const std::size_t front = i == 0 ? 0 : common - 64;
-        const std::size_t offsets[4] = {front, front + 16, common - 32, common - 16};
-        if (sseSameBlocks(pa, pb, offsets, index)) {
-            return sizeOrder(a, b);
+    // 1 to 64 bytes are left: the last 64 or the last 32.
+    if (common - i > 32) {
+        if (sseSameRuns(pa, pb, common - 64, common - 32, index)) {
+            return sameThroughOrder(a, b, common);
         }
         return orderAt(a, b, index);
     }
     const std::size_t offsets[2] = {common - 32, common - 16};
     if (sseSameBlocks(pa, pb, offsets, index)) {
-        return sizeOrder(a, b);
+        return sameThroughOrder(a, b, common);
     }
     return orderAt(a, b, index);
 }
 
 }  // namespace
 
-int compareSse2(const std::string& a, const std::string& b) {
+[[gnu::optimize("no-crossjumping")]] int compareSse2(const std::string& a, const std::string& b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
-    if (common >= 16) {
-        if (common > 32) {
-            return compareSse2Long(a, b, common);
-        }
+    // Eight to fifteen bytes, the commonest names, on the straight path.
+    if (__builtin_expect(common - 8 < 8, 1)) {
+        return compareHalves<8>(a, b, common);
+    }
+    std::size_t index = 0;
+    if (common - 16 <= 16) {
         // The first and the last 16 bytes, which may overlap.
         const std::size_t offsets[2] = {0, common - 16};
-        std::size_t index = 0;
         if (sseSameBlocks(pa, pb, offsets, index)) {
-            return sizeOrder(a, b);
+            return sameThroughOrder(a, b, common);
         }
         return orderAt(a, b, index);
     }
+    if (common - 33 < 32) {
+        // The first 32 bytes and the last 32.
+        if (sseSameRuns(pa, pb, 0, common - 32, index)) {
+            return sameThroughOrder(a, b, common);
+        }
+        return orderAt(a, b, index);
+    }
+    if (common > 64) {
+        return compareSse2Long(a, b, common);
+    }
     if (common >= 4) {
-        return compareHalves(a, b, common);
+        return compareHalves<4>(a, b, common);
     }
     return compareBytes(a, b, common);
 }
@@ -289,8 +339,7 @@ namespace {
         _mm256_add_epi8(_mm256_or_si256(x, caseBit), avx2Constant(constants->minusA)));
     const __m256i unlike =
         _mm256_andnot_si256(_mm256_and_si256(letter, caseBit), _mm256_xor_si256(x, y));
-    return _mm256_andnot_si256(_mm256_or_si256(x, y),
-                               _mm256_cmpeq_epi8(unlike, _mm256_setzero_si256()));
+    return _mm256_cmpeq_epi8(unlike, _mm256_setzero_si256());
 }
 
 // Each ASCII letter lowered, every other byte as it is.
@@ -320,11 +369,11 @@ namespace {
                                                                        const std::size_t index) {
     const auto x = static_cast<unsigned char>(a[index]);
     const auto y = static_cast<unsigned char>(b[index]);
-    if ((x | y) < 0x80u) {
+    if (__builtin_expect((x | y) < 0x80u, 1)) {
         return lowerAscii(x) < lowerAscii(y) ? -1 : 1;
     }
     _mm256_zeroupper();
-    return compareLowerFrom(a, b, index);
+    return compareLowerAround(a, b, index);
 }
 
 // As sseSameBlocks, with blocks of 32 bytes.
@@ -354,54 +403,84 @@ template <std::size_t N>
     return false;
 }
 
-// More than 32 bytes in common: up to 64 the first and the last 32; beyond, four blocks per step
-// with one question for all, then the last four or two, overlapping those before.
+// Two runs of 64 bytes, at first and at second (which may overlap the first, but start no earlier):
+// true when the texts are the same throughout them, with one question for all four blocks; else
+// index is their first byte that is not. Each run's marks go into one 64-bit word, so that the
+// offsets need no table.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool avx2SameRuns(
+    const unsigned char* const pa, const unsigned char* const pb, const std::size_t first,
+    const std::size_t second, std::size_t& index) {
+    const __m256i same0 = avx2Same(avx2Load(pa + first), avx2Load(pb + first));
+    const __m256i same1 = avx2Same(avx2Load(pa + first + 32), avx2Load(pb + first + 32));
+    const __m256i same2 = avx2Same(avx2Load(pa + second), avx2Load(pb + second));
+    const __m256i same3 = avx2Same(avx2Load(pa + second + 32), avx2Load(pb + second + 32));
+    const __m256i all =
+        _mm256_and_si256(_mm256_and_si256(same0, same1), _mm256_and_si256(same2, same3));
+    if (__builtin_expect(avx2Mask(all) == ~0u, 1)) {
+        return true;
+    }
+    const std::uint64_t marked0 =
+        ~(std::uint64_t{avx2Mask(same0)} | std::uint64_t{avx2Mask(same1)} << 32);
+    if (marked0 != 0) {
+        index = first + static_cast<std::size_t>(_tzcnt_u64(marked0));
+        return false;
+    }
+    const std::uint64_t marked1 =
+        ~(std::uint64_t{avx2Mask(same2)} | std::uint64_t{avx2Mask(same3)} << 32);
+    index = second + static_cast<std::size_t>(_tzcnt_u64(marked1));
+    return false;
+}
+
+// The order of the texts after the blocks at the offsets (which cover them).
+template <std::size_t N>
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline int avx2CompareBlocks(
+    const std::string& a, const std::string& b, const std::size_t common,
+    const std::size_t (&offsets)[N]) {
+    std::size_t index = 0;
+    if (avx2SameBlocks(reinterpret_cast<const unsigned char*>(a.data()),
+                       reinterpret_cast<const unsigned char*>(b.data()), offsets, index)) {
+        return sameThroughOrder(a, b, common);
+    }
+    return avx2OrderAt(a, b, index);
+}
+
+// More than 128 bytes in common: four blocks per step with one question for all, then the last
+// four or two, overlapping those before.
 [[gnu::target("avx2,bmi"), gnu::noinline]] int compareAvx2Long(const std::string& a,
                                                                const std::string& b,
                                                                const std::size_t common) {
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
     std::size_t index = 0;
-    if (common <= 64) {
-        const std::size_t offsets[2] = {0, common - 32};
-        if (avx2SameBlocks(pa, pb, offsets, index)) {
-            return sizeOrder(a, b);
-        }
-        return avx2OrderAt(a, b, index);
-    }
     std::size_t i = 0;
     for (; common - i > 128; i += 128) {
-        const std::size_t offsets[4] = {i, i + 32, i + 64, i + 96};
-        if (!avx2SameBlocks(pa, pb, offsets, index)) {
+        if (!avx2SameRuns(pa, pb, i, i + 64, index)) {
             return avx2OrderAt(a, b, index);
         }
     }
-    // 1 to 128 bytes are left (65 to 128 when nothing went before): two blocks from where the
-    // steps ended when more than 64 are left, then the last two.
+    // 1 to 128 bytes are left: two blocks from where the steps ended when more than 64 are left,
+    // then the last two.
     if (common - i > 64) {
-        const std::size_t offsets[4] = {i, i + 32, common - 64, common - 32};
-        if (avx2SameBlocks(pa, pb, offsets, index)) {
-            return sizeOrder(a, b);
+        if (avx2SameRuns(pa, pb, i, common - 64, index)) {
+            return sameThroughOrder(a, b, common);
         }
         return avx2OrderAt(a, b, index);
     }
     const std::size_t offsets[2] = {common - 64, common - 32};
-    if (avx2SameBlocks(pa, pb, offsets, index)) {
-        return sizeOrder(a, b);
-    }
-    return avx2OrderAt(a, b, index);
+    return avx2CompareBlocks(a, b, common, offsets);
 }
 
 }  // namespace
 
-[[gnu::target("avx2,bmi")]] int compareAvx2(const std::string& a, const std::string& b) {
+[[gnu::target("avx2,bmi"), gnu::optimize("no-crossjumping")]] int compareAvx2(
+    const std::string& a, const std::string& b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
-    if (common >= 16) {
-        if (common > 32) {
-            return compareAvx2Long(a, b, common);
-        }
+    if (__builtin_expect(common - 8 < 8, 1)) {
+        return compareHalves<8>(a, b, common);
+    }
+    if (__builtin_expect(common - 16 <= 16, 1)) {
         // The first 16 bytes in the lower half, the last 16 (which may overlap) in the upper.
         const __m256i x = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pa + common - 16),
                                               reinterpret_cast<const __m128i*>(pa));
@@ -409,19 +488,35 @@ template <std::size_t N>
                                               reinterpret_cast<const __m128i*>(pb));
         const unsigned marked = ~avx2Mask(avx2Same(x, y));
         if (__builtin_expect(marked == 0, 1)) {
-            return sizeOrder(a, b);
+            return sameThroughOrder(a, b, common);
         }
         // The order from the registers at hand, unless a byte there is not ASCII.
         const unsigned bit = _tzcnt_u32(marked);
-        if (((avx2Mask(_mm256_or_si256(x, y)) >> bit) & 1u) == 0) {
+        if (__builtin_expect(((avx2Mask(_mm256_or_si256(x, y)) >> bit) & 1u) == 0, 1)) {
             const unsigned greater = avx2Mask(_mm256_cmpgt_epi8(avx2Lowered(x), avx2Lowered(y)));
             return static_cast<int>(((greater >> bit) & 1u) * 2) - 1;
         }
         _mm256_zeroupper();
-        return compareLowerFrom(a, b, bit < 16 ? bit : common - 32 + bit);
+        return compareLowerAround(a, b, bit < 16 ? bit : common - 32 + bit);
+    }
+    // Up to 128 bytes each on a straight path of its own: the first and last 32, or the first 64
+    // and the last 64.
+    if (common - 33 < 32) {
+        const std::size_t offsets[2] = {0, common - 32};
+        return avx2CompareBlocks(a, b, common, offsets);
+    }
+    if (common - 65 < 64) {
+        std::size_t index = 0;
+        if (avx2SameRuns(pa, pb, 0, common - 64, index)) {
+            return sameThroughOrder(a, b, common);
+        }
+        return avx2OrderAt(a, b, index);
+    }
+    if (common > 128) {
+        return compareAvx2Long(a, b, common);
     }
     if (common >= 4) {
-        return compareHalves(a, b, common);
+        return compareHalves<4>(a, b, common);
     }
     return compareBytes(a, b, common);
 }

@@ -458,6 +458,50 @@ TEST(LowerCaseForms, LoweringThatChangesTheLeadByteDecidesTheOrderInEveryForm) {
     }
 }
 
+// Characters that share their first bytes and part at a later one, or where one text ends inside
+// the character: the shared bytes do not decide, the lowered characters do. A difference of 0x20
+// in a continuation byte is no difference of case. Each pair at every place around the ends of
+// blocks, after ASCII that differs in case only, and after a character both texts share.
+TEST(LowerCaseForms, CharactersPartingAfterTheirFirstBytesCompareLoweredInEveryForm) {
+    const struct {
+        const char* name;
+        std::string a;
+        std::string b;
+        int expected;
+    } pairs[] = {
+        {"aUmlautEqualsItsPartner", "\xC3\x84", "\xC3\xA4", 0},
+        {"aUmlautBelowARing", "\xC3\x84", "\xC3\x85", -1},
+        // U+1E9E lowers to C3 9F, U+1EA0 to E1 BA A1.
+        {"capitalSharpSBelowADotBelow", "\xE1\xBA\x9E", "\xE1\xBA\xA0", -1},
+        {"capitalSharpSBelowItsFirstByte", "\xE1\xBA\x9E", "\xE1", -1},
+        {"capitalSharpSBelowItsFirstTwoBytes", "\xE1\xBA\x9E", "\xE1\xBA", -1},
+        {"aUmlautAboveItsFirstByte", "\xC3\x84", "\xC3", 1},
+        // U+0178 lowers to C3 BF.
+        {"yDiaeresisBelowItsFirstByte", "\xC5\xB8", "\xC5", -1},
+    };
+    for (const auto& pair : pairs) {
+        for (const std::string& shared : {std::string(), std::string("\xC3\x96")}) {
+            for (std::size_t before = 0; before <= 70; ++before) {
+                std::string lower = shared;
+                std::string upper = shared;
+                for (std::size_t i = 0; i < before; ++i) {
+                    lower += static_cast<char>('a' + i % 26);
+                    upper += static_cast<char>('A' + i % 26);
+                }
+                for (const std::string& after :
+                     {std::string(), std::string("xYz0123456789abcdefghijklmnopq")}) {
+                    const std::string a = lower + pair.a + after;
+                    const std::string b = upper + pair.b + after;
+                    const int expected = after.empty() ? pair.expected : referenceCompare(a, b);
+                    ASSERT_EQ(referenceCompare(a, b), expected) << pair.name;
+                    ASSERT_EQ(compareInEveryForm(a, b), expected) << pair.name << " " << before;
+                    ASSERT_EQ(compareInEveryForm(b, a), -expected) << pair.name << " " << before;
+                }
+            }
+        }
+    }
+}
+
 // Bytes that are not valid UTF-8 stay as they are and are compared as bytes: three-byte forms that
 // are overlong (E0 followed by 80 to 9F) or surrogates (ED A0 to ED BF), and sequences cut short
 // by the end of the text or of a block, at every place around the ends of blocks, against valid
