@@ -279,7 +279,13 @@ template <std::size_t Half>
 
 }  // namespace
 
-[[gnu::optimize("no-crossjumping")]] int compareSse2(const std::string& a, const std::string& b) {
+// GCC would merge the returns of the equal outcome behind one jump, which costs the straight
+// paths a taken branch; other compilers are left to their own choice.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-crossjumping")
+#endif
+int compareSse2(const std::string& a, const std::string& b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
@@ -311,6 +317,9 @@ template <std::size_t Half>
     }
     return compareBytes(a, b, common);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 std::size_t lowerSse2(const unsigned char* const in, const std::size_t size,
                       unsigned char* const out, bool& changed) {
@@ -472,7 +481,13 @@ template <std::size_t N>
 
 }  // namespace
 
-[[gnu::target("avx2,bmi"), gnu::optimize("no-crossjumping")]] int compareAvx2(
+// GCC would merge the returns of the equal outcome behind one jump, which costs the straight
+// paths a taken branch; other compilers are left to their own choice.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-crossjumping")
+#endif
+[[gnu::target("avx2,bmi")]] int compareAvx2(
     const std::string& a, const std::string& b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
@@ -520,6 +535,9 @@ template <std::size_t N>
     }
     return compareBytes(a, b, common);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 namespace {
 
