@@ -487,8 +487,7 @@ template <std::size_t N>
 #pragma GCC push_options
 #pragma GCC optimize("no-crossjumping")
 #endif
-[[gnu::target("avx2,bmi")]] int compareAvx2(
-    const std::string& a, const std::string& b) {
+[[gnu::target("avx2,bmi")]] int compareAvx2(const std::string& a, const std::string& b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     const auto* const pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* const pb = reinterpret_cast<const unsigned char*>(b.data());
