@@ -130,9 +130,8 @@ void BM_Fragen_Virtuell(benchmark::State& state) {
     for (auto _ : state) {
         long gewollt = 0;
         for (long i = 0; i < fragen; ++i) {
-            gewollt += ziel->toBeLogged(nolt::tools::logging::LOG_CATEGORY_PLUGIN, NOLT_LOG_TRACE)
-                           ? 1
-                           : 0;
+            gewollt +=
+                ziel->toBeLogged(nolt::tools::logging::LOG_CATEGORY_PLUGIN, NOLT_LOG_TRACE) ? 1 : 0;
         }
         benchmark::DoNotOptimize(gewollt);
     }

@@ -51,9 +51,7 @@ void NoltPlugin::mustereAus() noexcept {
     if (dynamic_cast<const NoltPluginV1*>(this) != nullptr) {
         const AbbauSpur trace("NoltPluginV1::~NoltPluginV1");
     }
-    {
-        const AbbauSpur trace("NoltPlugin::~NoltPlugin");
-    }
+    { const AbbauSpur trace("NoltPlugin::~NoltPlugin"); }
     abbauGeschrieben = true;
 }
 

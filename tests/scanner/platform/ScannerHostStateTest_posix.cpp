@@ -151,8 +151,8 @@ TEST_F(ScannerHostState, TheWorkerInheritsNoDescriptorOfTheHosts) {
     std::string target;
     while (in >> fd >> target) {
         // The worker's own view of its mappings, which the checked load keeps open.
-        const bool ownMaps = target.rfind("/proc/", 0) == 0 &&
-                             target.size() > 5 && target.compare(target.size() - 5, 5, "/maps") == 0;
+        const bool ownMaps = target.rfind("/proc/", 0) == 0 && target.size() > 5 &&
+                             target.compare(target.size() - 5, 5, "/maps") == 0;
         if (!ownMaps) {
             seen.insert(fd);
         }
