@@ -31,6 +31,21 @@
 namespace nolt {
 namespace bench {
 
+// The baseline's key of a numbered case type in absl::flat_hash_map (hashed through AbslHashValue,
+// which needs no abseil header here).
+struct NummernSchluessel {
+    std::int32_t typ;
+    std::int32_t nummer;
+    std::int32_t jahr;
+    bool operator==(const NummernSchluessel& o) const {
+        return typ == o.typ && nummer == o.nummer && jahr == o.jahr;
+    }
+    template <typename H>
+    friend H AbslHashValue(H h, const NummernSchluessel& k) {
+        return H::combine(std::move(h), k.typ, k.nummer, k.jahr);
+    }
+};
+
 constexpr std::int32_t kJahr = 2023;
 constexpr tag_erweiterung_typ kTypen[3] = {NOLT_CHECK_SERVICE_ERWEITERUNG,
                                            NOLT_UFA_DATEN_SERVICE_ERWEITERUNG,

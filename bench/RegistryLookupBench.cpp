@@ -43,6 +43,8 @@
 
 namespace {
 
+using nolt::bench::NummernSchluessel;
+
 using nolt::bench::kJahr;
 
 // Rounds of alternate passes (a cold pass asks a million questions).
@@ -56,19 +58,6 @@ constexpr std::size_t kHeissProDurchgang = 1 << 18;
 struct Frage {
     tag_erweiterung_typ typ;
     Unterfallart unterfallart;
-};
-
-struct NummernSchluessel {
-    std::int32_t typ;
-    std::int32_t nummer;
-    std::int32_t jahr;
-    bool operator==(const NummernSchluessel& o) const {
-        return typ == o.typ && nummer == o.nummer && jahr == o.jahr;
-    }
-    template <typename H>
-    friend H AbslHashValue(H h, const NummernSchluessel& k) {
-        return H::combine(std::move(h), k.typ, k.nummer, k.jahr);
-    }
 };
 
 // A named key, and a view of one for lookups that copy nothing.

@@ -32,6 +32,8 @@
 
 namespace {
 
+using nolt::bench::NummernSchluessel;
+
 long long heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
@@ -49,19 +51,6 @@ long long status(const char* const feld) {
     }
     return -1;
 }
-
-struct NummernSchluessel {
-    std::int32_t typ;
-    std::int32_t nummer;
-    std::int32_t jahr;
-    bool operator==(const NummernSchluessel& o) const {
-        return typ == o.typ && nummer == o.nummer && jahr == o.jahr;
-    }
-    template <typename H>
-    friend H AbslHashValue(H h, const NummernSchluessel& k) {
-        return H::combine(std::move(h), k.typ, k.nummer, k.jahr);
-    }
-};
 
 struct NamensSchluessel {
     std::int32_t typ;
