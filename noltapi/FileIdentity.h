@@ -22,7 +22,8 @@ struct FileIdentity {
     // In the platform's unit: nanoseconds since 1970 (POSIX), 100-nanosecond ticks since 1601
     // (Windows).
     std::int64_t modified = 0;
-    // POSIX: the change time, nanoseconds since 1970; Windows: 0.
+    // POSIX: the change time, nanoseconds since 1970. Windows: 0 in the identity of a loaded
+    // library; the scanner's stamp of a candidate carries the change time there too.
     std::int64_t changed = 0;
 };
 

@@ -3,29 +3,17 @@
 #ifndef NOLTPLUGIN_SUPPORT_PLATFORM_FILESTAMP_H
 #define NOLTPLUGIN_SUPPORT_PLATFORM_FILESTAMP_H
 
-#include <cstdint>
 #include <string>
+
+#include <noltapi/FileIdentity.h>
 
 namespace nolt {
 namespace util {
 namespace platform {
 
-// POSIX: device, inode, size, modification and change time (nanoseconds since 1970). Windows:
-// volume serial number, file index, size, last write and change time (100-nanosecond ticks since
-// 1601).
-struct FileStamp {
-    std::uint64_t volume = 0;
-    std::uint64_t file = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;
-    std::int64_t changed = 0;
-
-    bool operator==(const FileStamp& other) const {
-        return volume == other.volume && file == other.file && size == other.size &&
-               modified == other.modified && changed == other.changed;
-    }
-    bool operator!=(const FileStamp& other) const { return !(*this == other); }
-};
+// The identity that SharedLib keeps of a checked library, here taken by path; on Windows it also
+// carries the change time.
+using FileStamp = nolt::tools::FileIdentity;
 
 // The stamp of the file the path names, links followed; false when there is no such file.
 // Windows opens the file for it (without keeping anyone from deleting or renaming it).
