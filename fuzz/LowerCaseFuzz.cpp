@@ -10,17 +10,15 @@
 #include <noltplugin/domain/LowerCase.h>
 #include <noltplugin/domain/Unterfallart.h>
 
+#include "FuzzCheck.h"
+
 namespace {
 
 using nolt::util::compareLowerUtf8;
 using nolt::util::lowerUtf8InPlace;
 using nolt::util::toLowerUtf8;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using nolt::fuzz::check;
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 

@@ -9,16 +9,14 @@
 
 #include <noltplugin/support/PathAlgebra.h>
 
+#include "FuzzCheck.h"
+
 namespace {
 
 using nolt::util::PathStyle;
 namespace path = nolt::util::path;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using nolt::fuzz::check;
 
 void checkOne(const std::string& raw, const PathStyle style) {
     const std::string text = path::normalizeSeparators(raw, style);

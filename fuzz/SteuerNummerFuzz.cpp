@@ -7,16 +7,14 @@
 
 #include <noltplugin/common/DruckSteuerNummer.h>
 
+#include "FuzzCheck.h"
+
 namespace {
 
 using nolt::noltplugin::common::Format_StNr;
 using nolt::noltplugin::common::getDruckSteuerNummer;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using nolt::fuzz::check;
 
 }  // namespace
 

@@ -9,13 +9,11 @@
 
 #include <noltplugin/domain/Unterfallart.h>
 
+#include "FuzzCheck.h"
+
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using nolt::fuzz::check;
 
 bool hasDigit(const std::string& text) {
     return text.find_first_of("0123456789") != std::string::npos;

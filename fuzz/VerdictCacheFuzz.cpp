@@ -8,13 +8,11 @@
 
 #include <noltplugin/scanner/PruefurteilListe.h>
 
+#include "FuzzCheck.h"
+
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using nolt::fuzz::check;
 
 constexpr char kVersion[] = "38.4.2.0-2023.38.4.2";
 
